@@ -1,0 +1,448 @@
+// The controller's start-up steps, run loop, thread control and network events; see Keyboard.h.
+#include "app/Keyboard.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/CgiServer.h"
+#include "app/SysStatus.h"
+#include "camera/ProtocolFactory.h"
+#include "common/LockGuard.h"
+#include "common/Log.h"
+#include "common/Paths.h"
+#include "common/Utils.h"
+#include "input/InputSystemMcu.h"
+#include "store/Database.h"
+#include "store/Network.h"
+#include "store/XmlParser.h"
+#include "ui/DisplaySystem.h"
+
+Keyboard::Keyboard()
+    : mNetwork(nullptr), mCgiServer(nullptr), mInput(nullptr), mDisplay(nullptr), mStatus(nullptr),
+      mDatabase(nullptr), mProtocol(nullptr), mServicesStarted(0), mRunning(0), mInputRunning(0),
+      mCustomRunning(0), mInputThread(), mCustomThread(), mCustomNumber(0), mCustomState{0, 0},
+      mReleaseRequested(false)
+{
+    memset(&mDispEvServer, 0, sizeof(mDispEvServer));
+    memset(mCustomToggle, 0, sizeof(mCustomToggle));
+    pthread_rwlock_init(&mRwLock, nullptr);
+    pthread_mutex_init(&mSpareMutex, nullptr);
+    pthread_mutex_init(&mUpgradeMutex, nullptr);
+    pthread_mutex_init(&mExportMutex, nullptr);
+    pthread_mutex_init(&mCustomMutex, nullptr);
+}
+
+Keyboard::~Keyboard()
+{
+    pthread_rwlock_destroy(&mRwLock);
+    pthread_mutex_destroy(&mSpareMutex);
+    pthread_mutex_destroy(&mUpgradeMutex);
+    pthread_mutex_destroy(&mExportMutex);
+    pthread_mutex_destroy(&mCustomMutex);
+}
+
+int Keyboard::init() { return -1; }
+int Keyboard::deinit() { return -1; }
+int Keyboard::initDatabase() { return -1; }
+int Keyboard::initDisplaySystem() { return -1; }
+
+// The base web handlers answer CGI_ERR_GENERAL once the web-request server lands; until then the
+// stand-in server answers nothing.
+int Keyboard::onCgiGetDevices(int, void *, int) { return -1; }
+int Keyboard::onCgiGetDevicesByIP(int, void *, int) { return -1; }
+int Keyboard::onCgiGetDevicesByChannel(int, void *, int) { return -1; }
+int Keyboard::onCgiReserved17(int, void *, int) { return -1; }
+int Keyboard::onCgiAddOnvifDevices(int, void *, int) { return -1; }
+int Keyboard::onCgiStartSearch(int, void *, int) { return -1; }
+int Keyboard::onCgiGetSearchStatus(int, void *, int) { return -1; }
+int Keyboard::onCgiGetSearchResults(int, void *, int) { return -1; }
+int Keyboard::onCgiReserved22(int, void *, int) { return -1; }
+int Keyboard::onCgiSetDevices(int, void *, int) { return -1; }
+
+int Keyboard::containsCurrentDevice(const DeviceInfo *, int) { return 0; }
+int Keyboard::loadDeviceList() { return 0; }
+int Keyboard::reconnectCurrentDevice() { return -1; }
+
+void Keyboard::onKeyPressEvent(InputEvent *) {}
+void Keyboard::onKeyReleaseEvent(InputEvent *) {}
+void Keyboard::onJoystickEvent(InputEvent *) {}
+void Keyboard::onJoystickZoomEvent(InputEvent *) {}
+void Keyboard::onJoystickButtonPressEvent(InputEvent *) {}
+void Keyboard::onJoystickButtonReleaseEvent(InputEvent *) {}
+void Keyboard::onKnobRotateEvent(InputEvent *) {}
+void Keyboard::onKnobPressEvent(InputEvent *) {}
+void Keyboard::onKnobReleaseEvent(InputEvent *) {}
+void Keyboard::onZoomSpeedEvent(InputEvent *) {}
+void Keyboard::onZoomEvent(InputEvent *) {}
+void Keyboard::onFocusEvent(InputEvent *) {}
+void Keyboard::onSpeedItemUp(InputEvent *) {}
+void Keyboard::onSpeedItemDown(InputEvent *) {}
+void Keyboard::onKey34(InputEvent *) {}
+void Keyboard::onKey35(InputEvent *) {}
+void Keyboard::onKey36(InputEvent *) {}
+void Keyboard::onKey37(InputEvent *) {}
+void Keyboard::onKey38(InputEvent *) {}
+void Keyboard::onKey39(InputEvent *) {}
+void Keyboard::onCameraKey(InputEvent *) {}
+void Keyboard::toggleActiveInterface(InputEvent *) {}
+void Keyboard::onKey95(InputEvent *) {}
+void Keyboard::onKey106(InputEvent *) {}
+void Keyboard::onKey107(InputEvent *) {}
+void Keyboard::onKey108(InputEvent *) {}
+void Keyboard::onViscaAddressKey(InputEvent *) {}
+void Keyboard::onKey110(InputEvent *) {}
+
+InputSystem *Keyboard::getInput() { return mInput; }
+pthread_rwlock_t *Keyboard::getComponentLock() { return &mRwLock; }
+
+void Keyboard::requestRelease() { mReleaseRequested = true; }
+bool Keyboard::isReleaseRequested() const { return mReleaseRequested; }
+
+void *inputThread(void *arg)
+{
+    pthread_setname_np(pthread_self(), "MAIN_INPUT_EV");
+    if (arg != nullptr) {
+        static_cast<Keyboard *>(arg)->doInputThreadBody();
+    }
+    return nullptr;
+}
+
+void *dispEvThread(void *arg)
+{
+    pthread_setname_np(pthread_self(), "DISP_SYS_EV");
+    if (arg != nullptr) {
+        static_cast<Keyboard *>(arg)->doDispEvThreadBody();
+    }
+    return nullptr;
+}
+
+int Keyboard::run()
+{
+    int rc = 0;
+    {
+        WriteLockGuard guard(&mRwLock);
+        if (mDispEvServer.running == 0) {
+            mDispEvServer.running = 1;
+            if (pthread_create(&mDispEvServer.thread, nullptr, dispEvThread, this) != 0) {
+                mDispEvServer.running = 0;
+                LOG_ERR("pthread_create fail");
+                rc = -1;
+            }
+        }
+        if (rc == 0 && mInputRunning != 1) {
+            mInputRunning = 1;
+            if (pthread_create(&mInputThread, nullptr, inputThread, this) != 0) {
+                mInputRunning = 0;
+                LOG_ERR("pthread_create fail");
+                rc = -1;
+            }
+        }
+        if (rc == 0) {
+            mRunning = 1;
+        }
+    }
+    if (rc != 0) {
+        return -1;
+    }
+    LOG_INFO("controller running");
+    while (mRunning == 1 && !mReleaseRequested) {
+        msleep(100);
+    }
+    return 0;
+}
+
+int Keyboard::stopThreads()
+{
+    bool joinInput = false;
+    bool joinDispEv = false;
+    {
+        WriteLockGuard guard(&mRwLock);
+        if (mInputRunning) {
+            mInputRunning = 0;
+            joinInput = true;
+        }
+        if (mDispEvServer.running == 1) {
+            mDispEvServer.running = 0;
+            wakeAfUnixServer(&mDispEvServer);
+            joinDispEv = true;
+        }
+        mRunning = 0;
+    }
+    // Both threads take the component lock while they work: join them without holding it.
+    if (joinInput) {
+        pthread_join(mInputThread, nullptr);
+    }
+    if (joinDispEv) {
+        pthread_join(mDispEvServer.thread, nullptr);
+    }
+    return 0;
+}
+
+void Keyboard::doUpgradeMcu(bool showOnLcd)
+{
+    struct stat st;
+    if (stat(PATH_MCU_IMAGE, &st) != 0) {
+        return;
+    }
+    // The firmware update itself comes with the keypad update; an image waiting is kept for it.
+    LOG_INFO("%s present; keypad update not built, image kept", PATH_MCU_IMAGE);
+}
+
+int Keyboard::initStatus()
+{
+    mStatus = new (std::nothrow) SysStatus();
+    if (mStatus == nullptr) {
+        LOG_ERR("mStatus = NULL");
+        return -1;
+    }
+    if (updateSysStatus() != 0) {
+        LOG_ERR("updateSysStatus fail");
+        setDefaultStatus();
+    }
+    return 0;
+}
+
+int Keyboard::updateSysStatus()
+{
+    if (mStatus == nullptr) {
+        LOG_ERR("mStatus = NULL");
+        return -1;
+    }
+    NetworkInfo net;
+    SysSetting setting;
+    SysVersion version;
+    DisableFunc disable;
+    memset(&net, 0, sizeof(net));
+    memset(&setting, 0, sizeof(setting));
+    memset(&version, 0, sizeof(version));
+    memset(&disable, 0, sizeof(disable));
+
+    if (xmlGetSysNetwork(PATH_CONFIG_XML, PATH_MAC_XML, &net) != 0) {
+        return -1;
+    }
+
+    // Settings that older files lack: each element missing from the factory copy gets its default in
+    // the factory copy and then in config.xml. Only the file that lacks it is written, so a value the
+    // user set in config.xml is never overwritten.
+    if (xmlGetViscaResponse(PATH_DEFAULT_CONFIG_XML) == -12) {
+        xmlModifyViscaResponse(PATH_DEFAULT_CONFIG_XML, false);
+        if (xmlGetViscaResponse(PATH_CONFIG_XML) == -12) {
+            xmlModifyViscaResponse(PATH_CONFIG_XML, false);
+        }
+    }
+    if (xmlGetInvertTilt(PATH_DEFAULT_CONFIG_XML) == -13) {
+        xmlModifyInvertTilt(PATH_DEFAULT_CONFIG_XML, false);
+        if (xmlGetInvertTilt(PATH_CONFIG_XML) == -13) {
+            xmlModifyInvertTilt(PATH_CONFIG_XML, false);
+        }
+    }
+    if (xmlGetInvertPan(PATH_DEFAULT_CONFIG_XML) == -14) {
+        xmlModifyInvertPan(PATH_DEFAULT_CONFIG_XML, false);
+        if (xmlGetInvertPan(PATH_CONFIG_XML) == -14) {
+            xmlModifyInvertPan(PATH_CONFIG_XML, false);
+        }
+    }
+    if (xmlGetjoystickbuttom(PATH_DEFAULT_CONFIG_XML) == -19) {
+        xmlModifyjoystickbuttom(PATH_DEFAULT_CONFIG_XML, true);
+        if (xmlGetjoystickbuttom(PATH_CONFIG_XML) == -19) {
+            xmlModifyjoystickbuttom(PATH_CONFIG_XML, true);
+        }
+    }
+    if (getDisableFunc(PATH_DEFAULT_CONFIG_XML, &disable) == -1) {
+        DisableFunc off;
+        memset(&off, 0, sizeof(off));
+        modifyDisableFunc(PATH_DEFAULT_CONFIG_XML, &off);
+        DisableFunc current;
+        memset(&current, 0, sizeof(current));
+        if (getDisableFunc(PATH_CONFIG_XML, &current) == -1) {
+            // Adds only the missing switches; the present ones keep the user's values.
+            modifyDisableFunc(PATH_CONFIG_XML, &current);
+        }
+    }
+
+    if (xmlGetSysSetting(PATH_CONFIG_XML, &setting) != 0) {
+        return -1;
+    }
+
+    copyString(version.version, APP_SOFTWARE_VERSION, sizeof(version.version));
+    copyString(version.hardwareVersion, APP_HARDWARE_VERSION, sizeof(version.hardwareVersion));
+    if (xmlGetWebVersion(PATH_WEB_VERSION_XML, version.webVersion) != 0) {
+        version.webVersion[0] = '\0';
+    }
+    xmlModifySysVersion(PATH_VERSION_XML, &version);
+
+    mStatus->setSysSetting(&setting);
+    mStatus->setNetInfo(&net);
+    mStatus->setSysVersion(&version);
+    return 0;
+}
+
+int Keyboard::setDefaultStatus()
+{
+    NetworkInfo net;
+    memset(&net, 0, sizeof(net));
+    net.type = NETWORK_TYPE_STATIC;
+    copyString(net.ip, "192.168.5.180", sizeof(net.ip));
+    copyString(net.mask, "255.255.255.0", sizeof(net.mask));
+    copyString(net.gateway, "192.168.5.1", sizeof(net.gateway));
+    copyString(net.dns1, "8.8.8.8", sizeof(net.dns1));
+    copyString(net.dns2, "8.8.4.4", sizeof(net.dns2));
+    copyString(net.mac, DEFAULT_MAC_ADDRESS, sizeof(net.mac));
+
+    SysSetting setting;
+    memset(&setting, 0, sizeof(setting));
+    setting.panSpeedGrade = 24;
+    setting.tiltSpeedGrade = 20;
+    setting.zoomSpeedGrade = 7;
+    setting.focusSpeedGrade = 7;
+    setting.presetSpeedGrade = 24;
+    setting.sound = SOUND_OFF;
+    setting.language = LANGUAGE_ENGLISH;
+    setting.activeInterface = ACTIVE_INTERFACE_ANALOG;
+
+    mStatus->setNetInfo(&net);
+    mStatus->setSysSetting(&setting);
+    return 0;
+}
+
+int Keyboard::initNetwork()
+{
+    NetworkInfo stored;
+    mStatus->getNetInfo(&stored);
+    NetworkInfo info;
+    memset(&info, 0, sizeof(info));
+    info.type = (stored.type == NETWORK_TYPE_DHCP) ? NETWORK_TYPE_DHCP : NETWORK_TYPE_STATIC;
+    copyString(info.ip, stored.ip, sizeof(info.ip));
+    copyString(info.mask, stored.mask, sizeof(info.mask));
+    copyString(info.gateway, stored.gateway, sizeof(info.gateway));
+    copyString(info.dns1, stored.dns1, sizeof(info.dns1));
+    copyString(info.dns2, stored.dns2, sizeof(info.dns2));
+    copyString(info.mac, stored.mac, sizeof(info.mac));
+
+    mNetwork = new (std::nothrow) Network();
+    if (mNetwork == nullptr) {
+        LOG_ERR("mNetwork = NULL");
+        return -1;
+    }
+    mNetwork->registerCallback(onNetworkEvent, this);
+    int randomMac = (strncmp(info.mac, DEFAULT_MAC_ADDRESS, 18) == 0) ? 1 : 0;
+    if (mNetwork->init(&info, "eth0", randomMac) < 0) {
+        LOG_ERR("mNetwork->init() fail");
+        return -1;
+    }
+    return 0;
+}
+
+int Keyboard::initInputSystem()
+{
+    InputSystemMcu *mcu = new (std::nothrow) InputSystemMcu();
+    mInput = mcu;
+    if (mInput == nullptr) {
+        LOG_ERR("mInput = NULL");
+        return -1;
+    }
+    if (mInput->init(PATH_TTY_MCU, 9600) < 0) {
+        LOG_ERR("mInput->init() fail");
+        return -1;
+    }
+    if (mStatus->isSoundOn()) {
+        mcuButtonToneOn(mcu);
+    } else {
+        mcuButtonToneOff(mcu);
+    }
+    return 0;
+}
+
+int Keyboard::initIPC()
+{
+    if (initAfUnixServer(PATH_DISP_EV_SOCK, &mDispEvServer, onDispSysEv) != 0) {
+        LOG_ERR("initAfUnixServer fail");
+        return -1;
+    }
+    return 0;
+}
+
+int Keyboard::initCgiServer()
+{
+    mCgiServer = new (std::nothrow) CgiServer();
+    if (mCgiServer == nullptr) {
+        LOG_ERR("mCgiServer = NULL");
+        return -1;
+    }
+    if (mCgiServer->init(onCgiRequest, this) < 0) {
+        LOG_ERR("mCgiServer->init() fail");
+        return -1;
+    }
+    return 0;
+}
+
+void onNetworkEvent(int event, void *user)
+{
+    if (user == nullptr) {
+        return;
+    }
+    Keyboard *keyboard = static_cast<Keyboard *>(user);
+    switch (event) {
+    case NETWORK_EVENT_SETUP_START:
+        keyboard->setNetworkStatus(NETWORK_STATUS_SETUP_START);
+        break;
+    case NETWORK_EVENT_SETUP_FAIL:
+        keyboard->setNetworkStatus(NETWORK_STATUS_SETUP_FAIL);
+        break;
+    case NETWORK_EVENT_SETUP_SUCC:
+        keyboard->onNetworkSetupSucc();
+        break;
+    case NETWORK_EVENT_LINK_UP:
+        keyboard->setNetworkStatus(NETWORK_STATUS_LINK_UP);
+        break;
+    case NETWORK_EVENT_LINK_DOWN:
+        keyboard->setNetworkStatus(NETWORK_STATUS_LINK_DOWN);
+        break;
+    default:
+        break;
+    }
+}
+
+void Keyboard::setNetworkStatus(int status)
+{
+    mStatus->setNetworkStatus(status);
+    // The display repaints its network state on the control page once it exists.
+}
+
+void Keyboard::onNetworkSetupSucc()
+{
+    if (mServicesStarted == 0) {
+        // The discovery responder starts here once it is built; the production service is started
+        // and never spoken to.
+        system(PATH_LINESIDE_AGENT "&");
+        mServicesStarted = 1;
+    }
+    int status = NETWORK_STATUS_SETUP_FAIL;
+    NetworkInfo live;
+    if (mNetwork != nullptr && mNetwork->getNetworkInfo(&live) == 0) {
+        NetworkInfo info;
+        memset(&info, 0, sizeof(info));
+        info.type = (live.type == 0) ? 0 : 1;
+        copyString(info.ip, live.ip, sizeof(info.ip));
+        copyString(info.mask, live.mask, sizeof(info.mask));
+        copyString(info.gateway, live.gateway, sizeof(info.gateway));
+        copyString(info.dns1, live.dns1, sizeof(info.dns1));
+        copyString(info.dns2, live.dns2, sizeof(info.dns2));
+        copyString(info.mac, live.mac, sizeof(info.mac));
+        int rc = xmlModifySysNetwork(PATH_CONFIG_XML, PATH_MAC_XML, &info);
+        if (rc != 0) {
+            msleep(1000);
+            rc = xmlModifySysNetwork(PATH_CONFIG_XML, PATH_MAC_XML, &info);
+        }
+        if (rc == 0) {
+            status = NETWORK_STATUS_SETUP_SUCC;
+            mStatus->setNetInfo(&info);
+        }
+    }
+    setNetworkStatus(status);
+    reconnectCurrentDevice();
+}

@@ -1,0 +1,39 @@
+// Value sets kept in the shared status.
+#pragma once
+
+enum ConnectStatus {
+    CONNECT_STATUS_NONE = 0,
+    CONNECT_STATUS_AUTH_FAIL = 1,
+    CONNECT_STATUS_TIMEOUT = 2,
+    CONNECT_STATUS_UNAUTHORIZED = 3,
+    CONNECT_STATUS_CONNECTING = 4,
+    CONNECT_STATUS_SUCC = 5,
+    CONNECT_STATUS_FAIL = 6,
+};
+
+enum NetworkStatus {
+    NETWORK_STATUS_SETUP_START = 0,
+    NETWORK_STATUS_SETUP_FAIL = 1,
+    NETWORK_STATUS_SETUP_SUCC = 2,
+    NETWORK_STATUS_LINK_UP = 3,
+    NETWORK_STATUS_LINK_DOWN = 4,
+};
+
+enum JobStatus {
+    JOB_STATUS_IDLE = 0,
+    JOB_STATUS_SUCC = 1,
+    JOB_STATUS_FAIL = 2,
+    JOB_STATUS_RUNNING = 3,
+};
+
+enum SearchStatus {
+    SEARCH_STATUS_IDLE = 0,
+    SEARCH_STATUS_RUNNING = 1,
+    SEARCH_STATUS_DONE = 2,
+};
+
+enum MatrixMode {
+    MATRIX_MODE_NORMAL = 0,
+    MATRIX_MODE_MATRIX = 1,
+    MATRIX_MODE_BASIC = 2,
+};

@@ -1,0 +1,28 @@
+// Bounded first-in-first-out queue between threads. A full queue drops its oldest node so producers
+// never block; nodes are malloc'ed by the producer and freed by the consumer (or by the queue when
+// it drops or destroys them). Every node starts with the link to the next one.
+#pragma once
+
+#include <pthread.h>
+
+struct ListQueueNode {
+    ListQueueNode *next;
+};
+
+struct ListQueue {
+    ListQueueNode *head;
+    ListQueueNode *tail;
+    int count;
+    int maxCount;
+    unsigned char locked;
+    pthread_mutex_t mutex; // initialised only when locked is 1
+};
+
+// NULL when maxCount is below 2, or when allocation or the mutex fails.
+ListQueue *_initListQueue(int maxCount, unsigned char locked);
+int _pushListQueue(ListQueue *queue, void *node);
+void *_popListQueue(ListQueue *queue);
+int _getListQueueCount(ListQueue *queue);
+// Does not lock: only for a queue no other thread uses at the time.
+void _foreachListQueue(ListQueue *queue, void (*fn)(void *node));
+void _destroyListQueue(ListQueue *queue);

@@ -1,0 +1,62 @@
+// Records of the persistent settings as they travel between the settings files, the status, the
+// network manager, the menus and the web requests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum NetworkType { NETWORK_TYPE_DHCP = 0, NETWORK_TYPE_STATIC = 1 };
+enum SoundCode { SOUND_ON = 0, SOUND_OFF = 1 };
+enum LanguageCode { LANGUAGE_CHINESE = 0, LANGUAGE_ENGLISH = 1 };
+enum ActiveInterface { ACTIVE_INTERFACE_ANALOG = 0, ACTIVE_INTERFACE_NETWORK = 1 };
+
+struct NetworkInfo {
+    int32_t type;
+    char ip[16];
+    char mask[16];
+    char gateway[16];
+    char dns1[16];
+    char dns2[16];
+    char mac[18];
+};
+static_assert(sizeof(NetworkInfo) == 104, "NetworkInfo is 104 bytes");
+
+struct DisableFunc {
+    int32_t disableTilt;
+    int32_t disablePan;
+    int32_t disablejoystickZoom;
+    int32_t disableknobZoom;
+    int32_t disableFocus;
+};
+static_assert(sizeof(DisableFunc) == 20, "DisableFunc is 20 bytes");
+
+struct SysSetting {
+    int32_t panSpeedGrade;    // 1..24
+    int32_t tiltSpeedGrade;   // 1..20
+    int32_t zoomSpeedGrade;   // 1..7
+    int32_t focusSpeedGrade;  // 1..7
+    int32_t presetSpeedGrade; // 1..24
+    int32_t sound;
+    int32_t language;
+    int32_t activeInterface;
+    bool viscaResponse;
+    bool invertTilt;
+    bool invertPan;
+    bool joystickbuttom;
+    // Laid out exactly like a DisableFunc.
+    int32_t disableTilt;
+    int32_t disablePan;
+    int32_t disablejoystickZoom;
+    int32_t disableknobZoom;
+    int32_t disableFocus;
+};
+static_assert(sizeof(SysSetting) == 56, "SysSetting is 56 bytes");
+static_assert(offsetof(SysSetting, disableTilt) == 36, "disable switches follow the four flags");
+
+struct SysVersion {
+    char version[32];
+    char hardwareVersion[32];
+    char webVersion[32];
+    char serialnumber[64];
+};
+static_assert(sizeof(SysVersion) == 160, "SysVersion is 160 bytes");

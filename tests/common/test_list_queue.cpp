@@ -1,0 +1,118 @@
+// Bounded queue: drop-oldest, ownership and refusal cases, and concurrent use of a locked queue.
+#include "common/ListQueue.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+namespace {
+struct Node {
+    ListQueueNode link;
+    int value;
+};
+
+Node *makeNode(int value)
+{
+    Node *n = static_cast<Node *>(malloc(sizeof(Node)));
+    n->value = value;
+    return n;
+}
+} // namespace
+
+TEST(ListQueue, RefusesFewerThanTwoEntries)
+{
+    EXPECT_EQ(_initListQueue(1, 1), nullptr);
+    EXPECT_EQ(_initListQueue(0, 0), nullptr);
+    EXPECT_EQ(_initListQueue(-5, 1), nullptr);
+    ListQueue *q = _initListQueue(2, 0);
+    ASSERT_NE(q, nullptr);
+    _destroyListQueue(q);
+}
+
+TEST(ListQueue, SeventeenthPushDropsTheOldest)
+{
+    ListQueue *q = _initListQueue(16, 1);
+    ASSERT_NE(q, nullptr);
+    for (int i = 1; i <= 17; i++) {
+        ASSERT_EQ(_pushListQueue(q, makeNode(i)), 0);
+    }
+    EXPECT_EQ(_getListQueueCount(q), 16);
+    for (int expected = 2; expected <= 17; expected++) {
+        Node *n = static_cast<Node *>(_popListQueue(q));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->value, expected);
+        free(n);
+    }
+    EXPECT_EQ(_popListQueue(q), nullptr);
+    EXPECT_EQ(_getListQueueCount(q), 0);
+    // Still usable after running empty.
+    ASSERT_EQ(_pushListQueue(q, makeNode(99)), 0);
+    Node *n = static_cast<Node *>(_popListQueue(q));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->value, 99);
+    free(n);
+    _destroyListQueue(q);
+}
+
+TEST(ListQueue, NullArgumentsChangeNothing)
+{
+    ListQueue *q = _initListQueue(4, 0);
+    EXPECT_EQ(_pushListQueue(q, nullptr), -1);
+    Node *orphan = makeNode(1);
+    EXPECT_EQ(_pushListQueue(nullptr, orphan), -1);
+    free(orphan);
+    EXPECT_EQ(_getListQueueCount(q), 0);
+    EXPECT_EQ(_getListQueueCount(nullptr), -1);
+    EXPECT_EQ(_popListQueue(nullptr), nullptr);
+    _destroyListQueue(nullptr);
+    _destroyListQueue(q);
+}
+
+TEST(ListQueue, DestroyFreesQueuedNodes)
+{
+    // ASan's leak check fails this test if the queue does not free what it holds.
+    ListQueue *q = _initListQueue(16, 1);
+    for (int i = 0; i < 10; i++) {
+        _pushListQueue(q, makeNode(i));
+    }
+    _destroyListQueue(q);
+}
+
+TEST(ListQueue, ConcurrentProducersKeepTheirOrder)
+{
+    // Nodes may be dropped by the bound, but never reordered, duplicated or lost from the count.
+    ListQueue *q = _initListQueue(16, 1);
+    constexpr int kPerProducer = 20000;
+    std::atomic<int> running{2};
+    std::thread producers[2];
+    for (int p = 0; p < 2; p++) {
+        producers[p] = std::thread([q, p, &running] {
+            for (int i = 0; i < kPerProducer; i++) {
+                _pushListQueue(q, makeNode(p * 1000000 + i));
+            }
+            running--;
+        });
+    }
+    int last[2] = {-1, -1};
+    bool ordered = true;
+    auto drain = [&] {
+        while (Node *n = static_cast<Node *>(_popListQueue(q))) {
+            int p = n->value / 1000000;
+            int i = n->value % 1000000;
+            ordered = ordered && i > last[p];
+            last[p] = i;
+            free(n);
+        }
+    };
+    while (running > 0) {
+        drain();
+    }
+    for (auto &t : producers) {
+        t.join();
+    }
+    drain();
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(_getListQueueCount(q), 0);
+    _destroyListQueue(q);
+}
