@@ -280,6 +280,13 @@ int appMain()
         }
     }
     pthread_sigmask(SIG_BLOCK, &gWaitedSignals, nullptr);
+    // An ignored signal is discarded, never pending, so sigwaitinfo would not see it: a unit started in
+    // the background of a shell inherits SIGINT ignored. Restore the default action (safe while blocked).
+    for (int sig = 1; sig < 32; sig++) {
+        if (isWaitedSignal(sig)) {
+            signal(sig, SIG_DFL);
+        }
+    }
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     startAppLogThread();

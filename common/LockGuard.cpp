@@ -2,6 +2,7 @@
 #include "common/LockGuard.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/Log.h"
@@ -77,6 +78,8 @@ WriteLockGuard::WriteLockGuard(pthread_rwlock_t *l) : rc(-1), lock(l)
 #ifdef PTZ_LOCK_CHECKS
     if (lockCheckHoldsRead(lock)) {
         LOG_ERR("write lock requested while holding the read lock");
+        fflush(stdout);
+        fprintf(stderr, "write lock requested while holding the read lock\n");
         abort();
     }
 #endif

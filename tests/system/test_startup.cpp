@@ -170,3 +170,23 @@ TEST(Log, GrownLogIsRotated)
     ASSERT_TRUE(waitForText(APP_LOG, "Application capture signal:1,", 3000));
     EXPECT_LT(readFile(APP_LOG).size(), 32768u);
 }
+
+TEST(Signals, ReleaseWorksWhenStartedWithSigintIgnored)
+{
+    // A shell starts background jobs with SIGINT ignored; the unit must still release on it.
+    Unit unit;
+    ASSERT_TRUE(unit.startLinks());
+    signal(SIGINT, SIG_IGN);
+    unit.pid = fork();
+    if (unit.pid == 0) {
+        execl(unitPath().c_str(), unitPath().c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    signal(SIGINT, SIG_DFL);
+    ASSERT_TRUE(waitForText(APP_LOG, "controller running", 10000));
+    kill(unit.pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(waitExit(unit.pid, 10000, &status));
+    EXPECT_EQ(exitCode(status), 0);
+    unit.pid = -1;
+}
