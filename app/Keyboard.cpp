@@ -228,27 +228,28 @@ int Keyboard::updateSysStatus()
     // Settings that older files lack: each element missing from the factory copy gets its default in
     // the factory copy and then in config.xml. Only the file that lacks it is written, so a value the
     // user set in config.xml is never overwritten.
-    if (xmlGetViscaResponse(PATH_DEFAULT_CONFIG_XML) == -12) {
+    bool present;
+    if (xmlGetViscaResponse(PATH_DEFAULT_CONFIG_XML, &present) == XML_ERR_NO_VISCA_RESPONSE) {
         xmlModifyViscaResponse(PATH_DEFAULT_CONFIG_XML, false);
-        if (xmlGetViscaResponse(PATH_CONFIG_XML) == -12) {
+        if (xmlGetViscaResponse(PATH_CONFIG_XML, &present) == XML_ERR_NO_VISCA_RESPONSE) {
             xmlModifyViscaResponse(PATH_CONFIG_XML, false);
         }
     }
-    if (xmlGetInvertTilt(PATH_DEFAULT_CONFIG_XML) == -13) {
+    if (xmlGetInvertTilt(PATH_DEFAULT_CONFIG_XML, &present) == XML_ERR_NO_INVERT_TILT) {
         xmlModifyInvertTilt(PATH_DEFAULT_CONFIG_XML, false);
-        if (xmlGetInvertTilt(PATH_CONFIG_XML) == -13) {
+        if (xmlGetInvertTilt(PATH_CONFIG_XML, &present) == XML_ERR_NO_INVERT_TILT) {
             xmlModifyInvertTilt(PATH_CONFIG_XML, false);
         }
     }
-    if (xmlGetInvertPan(PATH_DEFAULT_CONFIG_XML) == -14) {
+    if (xmlGetInvertPan(PATH_DEFAULT_CONFIG_XML, &present) == XML_ERR_NO_INVERT_PAN) {
         xmlModifyInvertPan(PATH_DEFAULT_CONFIG_XML, false);
-        if (xmlGetInvertPan(PATH_CONFIG_XML) == -14) {
+        if (xmlGetInvertPan(PATH_CONFIG_XML, &present) == XML_ERR_NO_INVERT_PAN) {
             xmlModifyInvertPan(PATH_CONFIG_XML, false);
         }
     }
-    if (xmlGetjoystickbuttom(PATH_DEFAULT_CONFIG_XML) == -19) {
+    if (xmlGetjoystickbuttom(PATH_DEFAULT_CONFIG_XML, &present) == XML_ERR_NO_JOYSTICK_BUTTOM) {
         xmlModifyjoystickbuttom(PATH_DEFAULT_CONFIG_XML, true);
-        if (xmlGetjoystickbuttom(PATH_CONFIG_XML) == -19) {
+        if (xmlGetjoystickbuttom(PATH_CONFIG_XML, &present) == XML_ERR_NO_JOYSTICK_BUTTOM) {
             xmlModifyjoystickbuttom(PATH_CONFIG_XML, true);
         }
     }

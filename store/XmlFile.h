@@ -1,0 +1,40 @@
+// Loading and saving the settings files through Mini-XML, and the element helpers that every reader and
+// writer of them shares. A file is parsed whole on every call; nothing is cached.
+#pragma once
+
+#include <memory>
+#include <mxml.h>
+
+struct XmlTreeDeleter {
+    void operator()(mxml_node_t *tree) const { mxmlDelete(tree); }
+};
+// A parsed file; released on every exit path of its owner.
+typedef std::unique_ptr<mxml_node_t, XmlTreeDeleter> XmlTree;
+
+// Parses the whole file with text values split at white space. Empty after logging "fopen fail" or
+// "mxmlLoadFile fail" (also for a null path).
+XmlTree xmlLoadTree(const char *path);
+
+// Writes the tree over path with the file's whitespace callback, atomically (see AtomicFile.h): 0, or -1
+// with the old file unchanged. The caller holds the settings lock from its load to here.
+int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb);
+
+// The first child element of parent with this name (children only, not deeper); null when none.
+mxml_node_t *xmlFindChild(mxml_node_t *parent, const char *name);
+
+// The first element with this name anywhere below top; null when none.
+mxml_node_t *xmlFindAnywhere(mxml_node_t *top, const char *name);
+
+// The first word of an element's content; null when the element has no text.
+const char *xmlLeafText(mxml_node_t *leaf);
+
+// Sets the first word of an element's content. An element without content gets a text child, so a
+// write to an empty element stores the value instead of silently storing nothing. 0 or -1.
+int xmlSetLeafText(mxml_node_t *leaf, const char *text);
+
+// Appends a new element with one text child at the end of parent; null on failure.
+mxml_node_t *xmlAppendLeaf(mxml_node_t *parent, const char *name, const char *text);
+
+// Decimal reading of the settings files: optional leading white space and sign, then the leading
+// digits; a text without leading digits reads as 0; values beyond int are held at its limits.
+int xmlReadDecimal(const char *text);

@@ -1,0 +1,234 @@
+// What a settings write leaves behind when the flash is full or read-only, and when several threads
+// save at once: the old file byte for byte, no temporary file, no lost change.
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "store/ConfigXml.h"
+#include "store/MacXml.h"
+#include "tests/store/StoreTestUtil.h"
+
+using namespace storetest;
+
+namespace {
+bool writeProcFile(const char *path, const std::string &text)
+{
+    int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+}
+
+// A private mount namespace for this process (user namespace too when not root), so the tmpfs the
+// test mounts exists for it alone and disappears with it.
+bool enterPrivateMountNamespace()
+{
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (uid == 0) {
+        if (unshare(CLONE_NEWNS) != 0) {
+            return false;
+        }
+    } else {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return false;
+        }
+        writeProcFile("/proc/self/setgroups", "deny");
+        if (!writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+            return false;
+        }
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Fills the file system of dir up to the last byte.
+void fillUp(const std::string &path)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    char block[4096];
+    memset(block, 'x', sizeof(block));
+    while (write(fd, block, sizeof(block)) > 0) {
+    }
+    while (write(fd, block, 1) > 0) {
+    }
+    close(fd);
+}
+
+int failures;
+#define CHILD_CHECK(cond)                                                            \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
+            fprintf(stderr, "line %d: check failed: %s\n", __LINE__, #cond);         \
+            failures++;                                                              \
+        }                                                                            \
+    } while (0)
+
+// Runs in a child process: everything here happens on a small tmpfs of its own.
+int fullAndReadOnlyFlash(const std::string &dir, const std::string &config, const std::string &mac)
+{
+    if (!enterPrivateMountNamespace()) {
+        return 77;
+    }
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+        fprintf(stderr, "mount tmpfs: %s\n", strerror(errno));
+        return 77;
+    }
+    std::string configPath = dir + "/config.xml";
+    std::string macPath = dir + "/mac.xml";
+    CHILD_CHECK(writeFile(configPath, config));
+    CHILD_CHECK(writeFile(macPath, mac));
+    fillUp(dir + "/filler");
+
+    SysSetting s = {};
+    DisableFunc d = {1, 1, 1, 1, 1};
+    CHILD_CHECK(xmlModifyPanSpeedGrade(configPath.c_str(), 3) == XML_ERR_FAIL);
+    CHILD_CHECK(xmlModifySysSetting(configPath.c_str(), &s) == XML_ERR_FAIL);
+    CHILD_CHECK(xmlModifyViscaResponse(configPath.c_str(), true) == XML_ERR_FAIL);
+    CHILD_CHECK(xmlModifyJoystickX(configPath.c_str(), 5) == XML_ERR_JOYSTICK_X);
+    CHILD_CHECK(modifyDisableFunc(configPath.c_str(), &d) == -1);
+    CHILD_CHECK(xmlModifyMac(macPath.c_str(), "02:11:22:33:44:55") == XML_ERR_FAIL);
+    CHILD_CHECK(readFile(configPath) == config);
+    CHILD_CHECK(readFile(macPath) == mac);
+    CHILD_CHECK(listDirectory(dir) == "config.xml filler mac.xml");
+
+    // With room again the same write goes through.
+    CHILD_CHECK(unlink((dir + "/filler").c_str()) == 0);
+    CHILD_CHECK(xmlModifyPanSpeedGrade(configPath.c_str(), 3) == 0);
+    CHILD_CHECK(xmlGetPanSpeedGrade(configPath.c_str()) == 3);
+    std::string written = readFile(configPath);
+
+    // A read-only flash: the temporary file cannot even be made.
+    CHILD_CHECK(mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k") == 0);
+    CHILD_CHECK(xmlModifyPanSpeedGrade(configPath.c_str(), 5) == XML_ERR_FAIL);
+    CHILD_CHECK(xmlModifyMac(macPath.c_str(), "02:11:22:33:44:55") == XML_ERR_FAIL);
+    CHILD_CHECK(readFile(configPath) == written);
+    CHILD_CHECK(xmlGetPanSpeedGrade(configPath.c_str()) == 3);
+    CHILD_CHECK(listDirectory(dir) == "config.xml mac.xml");
+    return failures == 0 ? 0 : 1;
+}
+} // namespace
+
+TEST(SettingsWriteSafety, FullOrReadOnlyFlashKeepsTheOldFile)
+{
+    TempDir dir;
+    std::string config = readFile(factoryFile("param/config/config.xml"));
+    std::string mac = readFile(factoryFile("param/config/mac.xml"));
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        _exit(fullAndReadOnlyFlash(dir.path(), config, mac));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no mount namespace here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failed checks above";
+}
+
+TEST(SettingsWriteSafety, SaveKeepsTheFileModeAndLeavesNothingBeside)
+{
+    TempDir dir;
+    std::string path = dir.file("config.xml");
+    ASSERT_TRUE(writeFile(path, readFile(factoryFile("param/config/config.xml"))));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(xmlModifySound(path.c_str(), 1), 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.listing(), "config.xml");
+}
+
+TEST(SettingsWriteSafety, ConcurrentSavesOfDifferentLeavesLoseNone)
+{
+    TempDir dir;
+    std::string path = dir.file("config.xml");
+    ASSERT_TRUE(writeFile(path, readFile(factoryFile("param/config/config.xml"))));
+    const char *p = path.c_str();
+    constexpr int kRounds = 30;
+
+    struct Writer {
+        int (*modify)(const char *, int);
+        int (*get)(const char *);
+        int last;
+    };
+    const Writer writers[] = {
+        {xmlModifyJoystickX, xmlGetJoystickX, 1000 + kRounds},
+        {xmlModifyJoystickY, xmlGetJoystickY, 2000 + kRounds},
+        {xmlModifyJoystickZ, xmlGetJoystickZ, 3000 + kRounds},
+        {xmlModifyRockerSwitch, xmlGetRockerSwitch, 4000 + kRounds},
+    };
+    std::vector<std::thread> threads;
+    std::atomic<int> writeFailures{0};
+    std::atomic<int> readFailures{0};
+    std::atomic<bool> writing{true};
+    for (const Writer &w : writers) {
+        threads.emplace_back([&, w] {
+            for (int i = 1; i <= kRounds; i++) {
+                if (w.modify(p, w.last - kRounds + i) != 0) {
+                    writeFailures++;
+                }
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int i = 1; i <= kRounds; i++) {
+            if (xmlModifyPanSpeedGrade(p, i % 24 + 1) != 0 || xmlModifyTiltSpeedGrade(p, 13) != 0) {
+                writeFailures++;
+            }
+        }
+    });
+    threads.emplace_back([&] {
+        for (int i = 1; i <= kRounds; i++) {
+            DisableFunc d = {i, i + 1, i + 2, i + 3, i + 4};
+            if (modifyDisableFunc(p, &d) != 0) {
+                writeFailures++;
+            }
+        }
+    });
+    // A reader meanwhile always finds a whole file: the rename replaces it in one step.
+    std::thread reader([&] {
+        while (writing) {
+            SysSetting s;
+            if (xmlGetSysSetting(p, &s) != 0) {
+                readFailures++;
+            }
+        }
+    });
+    for (std::thread &t : threads) {
+        t.join();
+    }
+    writing = false;
+    reader.join();
+
+    EXPECT_EQ(writeFailures, 0);
+    EXPECT_EQ(readFailures, 0);
+    for (const Writer &w : writers) {
+        EXPECT_EQ(w.get(p), w.last);
+    }
+    EXPECT_EQ(xmlGetPanSpeedGrade(p), kRounds % 24 + 1);
+    EXPECT_EQ(xmlGetTiltSpeedGrade(p), 13);
+    DisableFunc d = {};
+    ASSERT_EQ(getDisableFunc(p, &d), 0);
+    EXPECT_EQ(d.disableTilt, kRounds);
+    EXPECT_EQ(d.disableFocus, kRounds + 4);
+    EXPECT_EQ(dir.listing(), "config.xml");
+}

@@ -1,0 +1,165 @@
+// Start-up with the settings files as they may lie on the flash: shipped, unparsable, with an invalid
+// address, or written by an older firmware without the later switches.
+#include "tests/system/SystemHarness.h"
+
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace harness;
+
+namespace {
+const std::string kConfig = "/mnt/mtd/param/config/config.xml";
+const std::string kDefaultConfig = "/mnt/mtd/param/default/config.xml";
+const std::string kMac = "/mnt/mtd/param/config/mac.xml";
+const std::string kDefaultMac = "/mnt/mtd/param/default/mac.xml";
+
+std::string fixture(const std::string &name)
+{
+    return readFile(std::string(PTZ_SYSTEM_FIXTURES) + "/" + name);
+}
+
+ino_t inodeOf(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+long long monotonicMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+// A save replaces the file by a new one: polls until path is another inode than before.
+bool waitReplaced(const std::string &path, ino_t before, int timeoutMs)
+{
+    long long deadline = monotonicMs() + timeoutMs;
+    while (monotonicMs() < deadline) {
+        ino_t now = inodeOf(path);
+        if (now != 0 && now != before) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+std::string leaf(const std::string &xml, const std::string &name)
+{
+    size_t at = xml.find("<" + name + ">");
+    if (at == std::string::npos) {
+        return "";
+    }
+    at += name.size() + 2;
+    return xml.substr(at, xml.find('<', at) - at);
+}
+
+// One run of the unit: up, its first network save done (when expectSave), released by SIGINT.
+// Returns the log of this run.
+std::string runOnce(bool expectSave)
+{
+    size_t logStart = readFile(APP_LOG).size();
+    ino_t macBefore = inodeOf(kMac);
+    Unit unit;
+    EXPECT_TRUE(unit.startLinks());
+    EXPECT_TRUE(unit.start(false));
+    EXPECT_TRUE(waitForText(APP_LOG, "controller running", 10000, logStart));
+    if (expectSave) {
+        // The last file the network save writes is the unit's mac.xml.
+        EXPECT_TRUE(waitReplaced(kMac, macBefore, 10000)) << "network settings saved after the set-up";
+    }
+    kill(unit.pid, SIGINT);
+    int status = 0;
+    EXPECT_TRUE(waitExit(unit.pid, 10000, &status));
+    unit.pid = -1;
+    return readFile(APP_LOG).substr(logStart);
+}
+
+void expectNoTemporaryFiles()
+{
+    for (const char *dir : {"/mnt/mtd/param/config", "/mnt/mtd/param/default"}) {
+        std::string cmd = std::string("ls -A ") + dir + " > /tmp/listing";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+        std::string names = readFile("/tmp/listing");
+        EXPECT_EQ(names.find(".xml."), std::string::npos) << dir << ": " << names;
+    }
+}
+} // namespace
+
+TEST(SettingsStartup, ShippedFilesAreLoadedAndSavedBackUnchanged)
+{
+    const std::string config = readFile(kConfig);
+    const std::string mac = readFile(kMac);
+    ASSERT_FALSE(config.empty());
+    std::string log = runOnce(true);
+    EXPECT_EQ(log.find("updateSysStatus fail"), std::string::npos);
+    // The save after the network set-up wrote the values that were loaded: not one byte differs.
+    EXPECT_EQ(readFile(kConfig), config);
+    EXPECT_EQ(readFile(kMac), mac);
+    EXPECT_EQ(readFile(kDefaultMac), mac);
+    EXPECT_EQ(readFile(kDefaultConfig), config);
+    expectNoTemporaryFiles();
+}
+
+TEST(SettingsStartup, UnparsableConfigRunsWithTheBuiltInSettings)
+{
+    ASSERT_TRUE(writeFile(kConfig, "<content><systemConfig>\n"));
+    std::string log = runOnce(false);
+    EXPECT_NE(log.find("updateSysStatus fail"), std::string::npos);
+    EXPECT_NE(log.find("controller running"), std::string::npos);
+    EXPECT_EQ(readFile(kConfig), "<content><systemConfig>\n") << "a file that cannot be parsed is never rewritten";
+    expectNoTemporaryFiles();
+}
+
+TEST(SettingsStartup, InvalidAddressGivesTheBuiltInNetworkWhichIsSaved)
+{
+    std::string config = readFile(kConfig);
+    for (const auto &change : {std::make_pair("<ip>192.168.5.180</ip>", "<ip>999.1.1.1</ip>"),
+                               std::make_pair("<mask>255.255.255.0</mask>", "<mask>255.255.0.0</mask>"),
+                               std::make_pair("<gateway>192.168.5.1</gateway>", "<gateway>192.168.5.254</gateway>"),
+                               std::make_pair("<type>STATIC</type>", "<type>DHCP</type>")}) {
+        size_t at = config.find(change.first);
+        ASSERT_NE(at, std::string::npos) << change.first;
+        config.replace(at, strlen(change.first), change.second);
+    }
+    ASSERT_TRUE(writeFile(kConfig, config));
+    std::string log = runOnce(true);
+    EXPECT_NE(log.find("ip illegal"), std::string::npos);
+    EXPECT_NE(log.find("updateSysStatus fail"), std::string::npos);
+    std::string saved = readFile(kConfig);
+    EXPECT_EQ(leaf(saved, "type"), "STATIC");
+    EXPECT_EQ(leaf(saved, "ip"), "192.168.5.180");
+    EXPECT_EQ(leaf(saved, "mask"), "255.255.255.0");
+    EXPECT_EQ(leaf(saved, "gateway"), "192.168.5.1");
+    EXPECT_EQ(leaf(saved, "dns1"), "8.8.8.8");
+    EXPECT_EQ(leaf(saved, "dns2"), "8.8.4.4");
+    EXPECT_EQ(leaf(readFile(kMac), "mac"), "00:84:12:23:34:45");
+}
+
+TEST(SettingsStartup, OlderFactoryFileGetsItsSwitchesOnce)
+{
+    const std::string old = fixture("config-before-switches.xml");
+    const std::string migrated = fixture("config-before-switches-migrated.xml");
+    ASSERT_TRUE(writeFile(kConfig, old));
+    ASSERT_TRUE(writeFile(kDefaultConfig, old));
+
+    std::string log = runOnce(true);
+    EXPECT_EQ(log.find("updateSysStatus fail"), std::string::npos);
+    EXPECT_EQ(readFile(kDefaultConfig), migrated);
+    EXPECT_EQ(readFile(kConfig), migrated);
+
+    const std::string config = readFile(kConfig);
+    const std::string factory = readFile(kDefaultConfig);
+    const std::string mac = readFile(kMac);
+    runOnce(true);
+    EXPECT_EQ(readFile(kConfig), config) << "the second start changes nothing";
+    EXPECT_EQ(readFile(kDefaultConfig), factory);
+    EXPECT_EQ(readFile(kMac), mac);
+    expectNoTemporaryFiles();
+}
