@@ -1,8 +1,55 @@
-// Keypad input system: the source of input events. (Stand-in interface until the keypad link lands.)
+// Source of input events: a thread "INPUT_SYSTEM" that asks the variant for one input every 20 ms and
+// queues what it produced for the controller's input loop. Variants (the keypad link) override the
+// virtual operations; this base answers -1 for each.
 #pragma once
+
+#include <atomic>
+#include <pthread.h>
+
+#include "common/ListQueue.h"
+#include "input/InputEvent.h"
+
+#define INPUT_EVENT_QUEUE_MAX 16
+#define INPUT_POLL_PERIOD_MS 20
 
 class InputSystem {
 public:
-    virtual ~InputSystem() = default;
-    virtual int init(const char *device, int baudrate) = 0;
+    InputSystem();
+    virtual ~InputSystem();
+    InputSystem(const InputSystem &) = delete;
+    InputSystem &operator=(const InputSystem &) = delete;
+
+    virtual int init();
+    virtual int init(const char *device, int baudrate);
+    virtual int deinit();
+    // Calibration queries; the keypad link sends them and answers 0, the value arrives later.
+    virtual int getJoystickX();
+    virtual int getJoystickY();
+    virtual int getJoystickZ();
+    virtual int getRockerSwitch();
+    // Reads at most one input into out (prepared with clearInputEvent): 0 when it produced an event.
+    virtual int onInput(InputEvent *out);
+
+    // Starts the input thread (joinable); 0 also when it already runs, -1 when it cannot start.
+    int run();
+    // Stops and joins the input thread; 0.
+    int stop();
+    // Queues a copy of event stamped with the monotonic clock; 0, or -1 (NULL, no memory, no queue).
+    // A full queue drops its oldest event.
+    int setInputEvent(const InputEvent *event);
+    // The oldest queued event (the caller frees it with free), or NULL.
+    InputEvent *getInputEvent();
+    int getInputEventCount();
+
+protected:
+    static void *inputThreadBody(void *arg);
+
+    // 1 while the input thread is to run; read by that thread, written by run and stop.
+    std::atomic<unsigned char> mRunning;
+    // Guarded by mMutex (made and destroyed by the variant's init and deinit).
+    ListQueue *mEventQueue;
+    pthread_t mThread;
+    // Guards mEventQueue, every write to the device and the bodies of init and deinit. Never taken
+    // twice by one thread: nothing that holds it calls a function that takes it.
+    pthread_mutex_t mMutex;
 };

@@ -1,0 +1,132 @@
+// Input-event source base: thread and event queue; see InputSystem.h.
+#include "input/InputSystem.h"
+
+#include <cstdlib>
+#include <sys/prctl.h>
+
+#include "common/LockGuard.h"
+#include "common/Log.h"
+#include "common/Utils.h"
+
+InputSystem::InputSystem() : mRunning(0), mEventQueue(nullptr), mThread()
+{
+    pthread_mutex_init(&mMutex, nullptr);
+}
+
+InputSystem::~InputSystem()
+{
+    pthread_mutex_destroy(&mMutex);
+}
+
+int InputSystem::init()
+{
+    return -1;
+}
+
+int InputSystem::init(const char *device, int baudrate)
+{
+    return -1;
+}
+
+int InputSystem::deinit()
+{
+    return 0;
+}
+
+int InputSystem::getJoystickX()
+{
+    return -1;
+}
+
+int InputSystem::getJoystickY()
+{
+    return -1;
+}
+
+int InputSystem::getJoystickZ()
+{
+    return -1;
+}
+
+int InputSystem::getRockerSwitch()
+{
+    return -1;
+}
+
+int InputSystem::onInput(InputEvent *out)
+{
+    return -1;
+}
+
+int InputSystem::run()
+{
+    if (mRunning.load()) {
+        return 0;
+    }
+    mRunning = 1;
+    if (pthread_create(&mThread, nullptr, inputThreadBody, this) != 0) {
+        mRunning = 0;
+        LOG_ERR("pthread_create fail");
+        return -1;
+    }
+    return 0;
+}
+
+int InputSystem::stop()
+{
+    if (mRunning.load()) {
+        mRunning = 0;
+        pthread_join(mThread, nullptr);
+    }
+    return 0;
+}
+
+void *InputSystem::inputThreadBody(void *arg)
+{
+    InputSystem *self = static_cast<InputSystem *>(arg);
+    prctl(PR_SET_NAME, "INPUT_SYSTEM", 0, 0, 0);
+    while (self->mRunning.load()) {
+        msleep(INPUT_POLL_PERIOD_MS);
+        InputEvent event;
+        clearInputEvent(&event);
+        if (self->onInput(&event) == 0) {
+            self->setInputEvent(&event);
+        }
+    }
+    return nullptr;
+}
+
+int InputSystem::setInputEvent(const InputEvent *event)
+{
+    if (event == nullptr) {
+        return -1;
+    }
+    // The node's real size: the queue link is a pointer, so the record is larger than the board's.
+    InputEvent *copy = static_cast<InputEvent *>(malloc(sizeof(InputEvent)));
+    if (copy == nullptr) {
+        LOG_ERR("malloc fail");
+        return -1;
+    }
+    *copy = *event;
+    copy->next = nullptr;
+    getMonotonicTime(&copy->timestamp);
+    MutexLockGuard guard(&mMutex);
+    if (_pushListQueue(mEventQueue, copy) != 0) {
+        LOG_ERR("_pushListQueue fail");
+        free(copy);
+        return -1;
+    }
+    return 0;
+}
+
+InputEvent *InputSystem::getInputEvent()
+{
+    MutexLockGuard guard(&mMutex);
+    return static_cast<InputEvent *>(_popListQueue(mEventQueue));
+}
+
+int InputSystem::getInputEventCount()
+{
+    MutexLockGuard guard(&mMutex);
+    return _getListQueueCount(mEventQueue);
+}
