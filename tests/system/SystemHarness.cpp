@@ -171,10 +171,26 @@ pid_t startPtyLink(const std::string &path, const std::string &capture)
     return pid;
 }
 
+pid_t startKeypadSim(const std::string &path, const std::string &control, const std::string &capture)
+{
+    std::vector<std::string> argv = {buildDir() + "/sim/keypad/keypad_sim", "--link", path, "--control", control};
+    if (!capture.empty()) {
+        argv.push_back("--capture");
+        argv.push_back(capture);
+    }
+    pid_t pid = startProcess(argv);
+    // The simulator makes the link after its control socket: the link means both are ready.
+    if (pid > 0 && !waitForPath(path, 3000)) {
+        stopProcess(pid);
+        return -1;
+    }
+    return pid;
+}
+
 bool Unit::startLinks(bool mcu, bool cam)
 {
     if (mcu && mcuLink <= 0) {
-        mcuLink = startPtyLink("/dev/ttyAMA2", "/tmp/ttyAMA2.out");
+        mcuLink = startKeypadSim("/dev/ttyAMA2", KEYPAD_SIM_SOCK, "/tmp/ttyAMA2.out");
     }
     if (cam && camLink <= 0) {
         camLink = startPtyLink("/dev/ttyAMA1", "/tmp/ttyAMA1.out");

@@ -32,7 +32,12 @@ size_t countOf(const std::string &haystack, const std::string &needle);
 // capture. The pid of the holder, or -1.
 pid_t startPtyLink(const std::string &path, const std::string &capture = "");
 
-// The unit with pty links for both UARTs. start() returns false when it did not come up.
+// The keypad simulator (sim/keypad) holding the pty linked at path; its control socket is control and
+// the raw bytes the unit writes land in capture. The pid of the simulator, or -1.
+pid_t startKeypadSim(const std::string &path, const std::string &control, const std::string &capture = "");
+
+// The unit with the keypad simulator on /dev/ttyAMA2 (control socket KEYPAD_SIM_SOCK) and a pty link
+// on /dev/ttyAMA1. start() returns false when it did not come up.
 struct Unit {
     pid_t pid = -1;
     pid_t mcuLink = -1;
@@ -45,5 +50,6 @@ struct Unit {
 
 constexpr const char *APP_LOG = "/mnt/mtd/oem/log/app.log";
 constexpr const char *STANDIN_LOG = "/tmp/standin-calls.log";
+constexpr const char *KEYPAD_SIM_SOCK = "/tmp/keypad-sim.sock";
 
 } // namespace harness
