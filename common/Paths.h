@@ -30,6 +30,7 @@
 #define PATH_LINESIDE_AGENT "/mnt/mtd/oem/bin/lineside_agent"
 #define PATH_EXPORT_SH "/mnt/mtd/oem/bin/export.sh"
 #define PATH_IMPORT_SH "/mnt/mtd/oem/bin/import.sh"
+#define PATH_AVAHI_RESOLVE "/mnt/mtd/oem/bin/avahi-resolve"
 
 // Devices
 #define PATH_TTY_CAMERA "/dev/ttyAMA1"
