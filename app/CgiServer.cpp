@@ -13,7 +13,7 @@ CgiServer::CgiServer() : mUser(nullptr), mThreadStarted(false)
 
 CgiServer::~CgiServer()
 {
-    mServer.running = 0;
+    setAfUnixServerRunning(&mServer, 0);
     wakeAfUnixServer(&mServer);
     if (mThreadStarted) {
         pthread_join(mServer.thread, nullptr);
@@ -37,9 +37,9 @@ int CgiServer::init(AfUnixServerCallback callback, void *user)
         return -1;
     }
     mUser = user;
-    mServer.running = 1;
+    setAfUnixServerRunning(&mServer, 1);
     if (pthread_create(&mServer.thread, nullptr, serverThread, this) != 0) {
-        mServer.running = 0;
+        setAfUnixServerRunning(&mServer, 0);
         LOG_ERR("pthread_create fail");
         return -1;
     }

@@ -125,10 +125,10 @@ int Keyboard::run()
     int rc = 0;
     {
         WriteLockGuard guard(&mRwLock);
-        if (mDispEvServer.running == 0) {
-            mDispEvServer.running = 1;
+        if (afUnixServerRunning(&mDispEvServer) == 0) {
+            setAfUnixServerRunning(&mDispEvServer, 1);
             if (pthread_create(&mDispEvServer.thread, nullptr, dispEvThread, this) != 0) {
-                mDispEvServer.running = 0;
+                setAfUnixServerRunning(&mDispEvServer, 0);
                 LOG_ERR("pthread_create fail");
                 rc = -1;
             }
@@ -165,8 +165,8 @@ int Keyboard::stopThreads()
             mInputRunning = 0;
             joinInput = true;
         }
-        if (mDispEvServer.running == 1) {
-            mDispEvServer.running = 0;
+        if (afUnixServerRunning(&mDispEvServer) == 1) {
+            setAfUnixServerRunning(&mDispEvServer, 0);
             wakeAfUnixServer(&mDispEvServer);
             joinDispEv = true;
         }

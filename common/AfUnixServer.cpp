@@ -59,13 +59,13 @@ int waitMessage(AfUnixServer *server, int headerLen, void *user)
     if (server == nullptr || server->callback == nullptr) {
         return -1;
     }
-    while (server->running == 1) {
+    while (afUnixServerRunning(server) == 1) {
         fd_set rfds;
         FD_ZERO(&rfds);
         FD_SET(server->listenFd, &rfds);
         struct timeval tv = {5, 0};
         int n = select(server->listenFd + 1, &rfds, nullptr, nullptr, &tv);
-        if (n > 0 && FD_ISSET(server->listenFd, &rfds) && server->running == 1) {
+        if (n > 0 && FD_ISSET(server->listenFd, &rfds) && afUnixServerRunning(server) == 1) {
             int client = accept(server->listenFd, nullptr, nullptr);
             if (client >= 0) {
                 close(client);
@@ -89,7 +89,7 @@ void closeAfUnixServer(AfUnixServer *server)
     if (server == nullptr) {
         return;
     }
-    server->running = 0;
+    setAfUnixServerRunning(server, 0);
     for (int &fd : server->clientFd) {
         if (fd > 0) {
             close(fd);

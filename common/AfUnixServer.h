@@ -17,6 +17,10 @@ struct AfUnixServer {
     int clientFd[AF_UNIX_SERVER_MAX_CLIENTS]; // 0 marks a free entry
 };
 
+// The running word is written by the owner's thread and read by the serving thread.
+inline int afUnixServerRunning(const AfUnixServer *server) { return __atomic_load_n(&server->running, __ATOMIC_ACQUIRE); }
+inline void setAfUnixServerRunning(AfUnixServer *server, int value) { __atomic_store_n(&server->running, value, __ATOMIC_RELEASE); }
+
 int createAfUnixServer(const char *path);
 int initAfUnixServer(const char *path, AfUnixServer *server, AfUnixServerCallback callback);
 int waitMessage(AfUnixServer *server, int headerLen, void *user);
