@@ -34,7 +34,7 @@ int KeyboardVideoConf::init()
         }
         DeviceInfo first = makeNewDeviceInfo();
         if (!failed) {
-            if (mDatabase->getDeviceByChannel(1, &first) < 1) {
+            if (mDatabase->getDeviceByChannel(&first, 1) < 1) {
                 LOG_ERR("getDeviceByChannel fail");
             }
             mStatus->setCurrentDevice(&first);
@@ -113,8 +113,8 @@ int KeyboardVideoConf::initDatabase()
         LOG_ERR("mDatabase->init() fail");
         return -1;
     }
-    DatabaseVideoConf::fixTable(PATH_DEVICES_DB);
-    DatabaseVideoConf::fixTable(PATH_DEFAULT_DEVICES_DB);
+    fixTable(PATH_DEVICES_DB);
+    fixTable(PATH_DEFAULT_DEVICES_DB);
     return 0;
 }
 
@@ -151,10 +151,12 @@ int KeyboardVideoConf::loadDeviceList()
 {
     mStatus->resetDeviceList();
     DeviceInfo *list = nullptr;
-    int count;
+    int count = -1;
     {
         ReadLockGuard guard(&mRwLock);
-        count = (mDatabase != nullptr) ? mDatabase->getDevice(&list) : -1;
+        if (mDatabase == nullptr || mDatabase->getDevice(&list, &count) < 0) {
+            count = -1;
+        }
     }
     // The new array is built first and swapped in whole under the status lock.
     mStatus->setDeviceList(list, count);

@@ -1,5 +1,5 @@
-// Start-up with the settings files as they may lie on the flash: shipped, unparsable, with an invalid
-// address, or written by an older firmware without the later switches.
+// Start-up with the settings files and the device database as they may lie on the flash: shipped,
+// unparsable, invalid, missing, or written by an older firmware.
 #include "tests/system/SystemHarness.h"
 
 #include <csignal>
@@ -17,6 +17,20 @@ const std::string kConfig = "/mnt/mtd/param/config/config.xml";
 const std::string kDefaultConfig = "/mnt/mtd/param/default/config.xml";
 const std::string kMac = "/mnt/mtd/param/config/mac.xml";
 const std::string kDefaultMac = "/mnt/mtd/param/default/mac.xml";
+const std::string kDevices = "/mnt/mtd/param/config/devices.db";
+const std::string kDefaultDevices = "/mnt/mtd/param/default/devices.db";
+
+// Runs the sqlite3 shell on a database file with SQL text (fixed texts of this test only).
+std::string sqlite(const std::string &db, const std::string &sql)
+{
+    std::string sqlFile = "/tmp/test.sql";
+    if (!writeFile(sqlFile, sql)) {
+        return "write failed";
+    }
+    std::string cmd = "sqlite3 " + db + " < " + sqlFile + " > /tmp/test.out 2>&1";
+    int rc = system(cmd.c_str());
+    return (rc == 0 ? "" : "failed: ") + readFile("/tmp/test.out");
+}
 
 std::string fixture(const std::string &name)
 {
@@ -162,4 +176,52 @@ TEST(SettingsStartup, OlderFactoryFileGetsItsSwitchesOnce)
     EXPECT_EQ(readFile(kDefaultConfig), factory);
     EXPECT_EQ(readFile(kMac), mac);
     expectNoTemporaryFiles();
+}
+
+TEST(DeviceStoreStartup, ShippedEmptyDatabaseGivesCameraOneWithDefaults)
+{
+    EXPECT_EQ(sqlite(kDevices, "SELECT COUNT(*) FROM VIDEO_CONFERENCE_DEVICES;"), "0\n");
+    std::string log = runOnce(true);
+    EXPECT_NE(log.find("getDeviceByChannel fail"), std::string::npos);
+    EXPECT_NE(log.find("controller running"), std::string::npos);
+}
+
+TEST(DeviceStoreStartup, StoredCameraOneIsFound)
+{
+    ASSERT_EQ(sqlite(kDevices, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, BAUDRATE, "
+                               "NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) VALUES "
+                               "('192.168.5.171', 1259, '554', 1, 9600, 'visca udp', 'visca', 1, 'ip');"),
+              "");
+    std::string log = runOnce(true);
+    EXPECT_EQ(log.find("getDeviceByChannel fail"), std::string::npos);
+    EXPECT_EQ(log.find("sqlite3"), std::string::npos) << log;
+}
+
+TEST(DeviceStoreStartup, OlderDatabaseIsMigratedInBothCopiesOnce)
+{
+    const std::string old = readFile(std::string(PTZ_STORE_FIXTURES) + "/devices-before-speeds.sql");
+    for (const std::string &db : {kDevices, kDefaultDevices}) {
+        ASSERT_EQ(unlink(db.c_str()), 0);
+        ASSERT_EQ(sqlite(db, old), "");
+    }
+    std::string log = runOnce(true);
+    EXPECT_EQ(log.find("getDeviceByChannel fail"), std::string::npos) << "camera 1 of the old file is read";
+    const std::string columns =
+        "SELECT group_concat(name, ',') FROM pragma_table_info('VIDEO_CONFERENCE_DEVICES');";
+    const std::string expected = "ID,IP,CTRL_PORT,RTSP_PORT,CTRL_USERNAME,CTRL_PASSWORD,RTSP_USERNAME,RTSP_PASSWORD,"
+                                 "RTSP_URL,ADDRESS,BAUDRATE,NETWORK_DEVICE_TYPE,ANALOG_DEVICE_TYPE,CHANNEL,"
+                                 "DOMAIN_TYPE,EDIT_DEV_TYPE,PAN_SPEED,TILT_SPEED,ZOOM_SPEED,CUSTOM_NUM\n";
+    EXPECT_EQ(sqlite(kDevices, columns), expected);
+    EXPECT_EQ(sqlite(kDefaultDevices, columns), expected);
+    runOnce(true);
+    EXPECT_EQ(sqlite(kDevices, columns), expected) << "the second start adds nothing";
+}
+
+TEST(DeviceStoreStartup, MissingDatabaseIsNotCreated)
+{
+    ASSERT_EQ(unlink(kDevices.c_str()), 0);
+    std::string log = runOnce(true);
+    EXPECT_NE(log.find("getDeviceByChannel fail"), std::string::npos);
+    EXPECT_NE(log.find("sqlite3 open error"), std::string::npos);
+    EXPECT_FALSE(fileExists(kDevices)) << "an empty database would hide the missing tables";
 }

@@ -1,0 +1,37 @@
+-- The device database as the unit ships it: both tables, no cameras. The build makes
+-- param/config/devices.db and param/default/devices.db from this text.
+-- Column order matters to older firmware, which read rows by position: keep it.
+CREATE TABLE VIDEO_CONFERENCE_DEVICES (
+    ID INTEGER PRIMARY KEY,
+    IP TEXT,
+    CTRL_PORT INTEGER,
+    RTSP_PORT TEXT,
+    CTRL_USERNAME TEXT,
+    CTRL_PASSWORD TEXT,
+    RTSP_USERNAME TEXT,
+    RTSP_PASSWORD TEXT,
+    RTSP_URL TEXT,
+    ADDRESS INTEGER,
+    BAUDRATE INTEGER,
+    NETWORK_DEVICE_TYPE TEXT,
+    ANALOG_DEVICE_TYPE TEXT,
+    CHANNEL INTEGER,
+    DOMAIN_TYPE TEXT,
+    PAN_SPEED INTEGER DEFAULT 24,
+    TILT_SPEED INTEGER DEFAULT 20,
+    ZOOM_SPEED INTEGER DEFAULT 7,
+    CUSTOM_NUM INTEGER DEFAULT 0,
+    EDIT_DEV_TYPE TEXT DEFAULT 'netType'
+);
+CREATE TABLE CCTV_DEVICES (
+    ID INTEGER PRIMARY KEY,
+    IP TEXT,
+    CTRL_PORT INTEGER,
+    CTRL_USERNAME TEXT,
+    CTRL_PASSWORD TEXT,
+    CHANNEL INTEGER,
+    ADDRESS INTEGER,
+    BAUDRATE INTEGER,
+    DOMAIN_TYPE TEXT,
+    DEVICE_TYPE TEXT
+);
