@@ -47,7 +47,7 @@ case "${1:-}" in
     build build;;
   bench)
     install_packages
-    build build-release -DCMAKE_BUILD_TYPE=Release -DPTZ_TESTS=OFF
+    build build-release -DCMAKE_BUILD_TYPE=Release
     exec platform/sandbox --build build-release -- bench/run;;
   *)
     echo "usage: $0 run|test|build|bench" >&2; exit 2;;
