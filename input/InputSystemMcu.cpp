@@ -14,7 +14,7 @@
 #include "common/Uart.h"
 #include "common/Utils.h"
 #include "input/McuCmdParserR5K7.h"
-#include "store/XmlParser.h"
+#include "store/ConfigXml.h"
 
 namespace {
 // A frame write waits this long at most for room in the driver, so a full line never blocks the

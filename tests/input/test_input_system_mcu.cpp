@@ -17,6 +17,7 @@
 #include "input/KeyCode.h"
 #include "input/McuCmdParser.h"
 #include "sim/keypad/KeypadSimClient.h"
+#include "store/ConfigXml.h"
 
 namespace {
 long long monoMs()
@@ -385,6 +386,48 @@ TEST_F(McuLink, FramesFromManyThreadsNeverInterleave)
     EXPECT_EQ(leds, "ok");
 }
 
+// Calibration answers land in the settings file the link was made with.
+TEST_F(McuLink, CalibrationAnswersAreWrittenToConfig)
+{
+    std::string config = mDir + "/config.xml";
+    std::string copy = "cp '" PTZ_FACTORY_DIR "/mtd/param/config/config.xml' '" + config + "'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    startSim();
+    initAnswered();
+    struct Row {
+        const char *inject;
+        int (*read)(const char *);
+        int value;
+    } rows[] = {
+        {"frame 0x12 1 2 3", xmlGetJoystickX, 515},
+        {"frame 0x12 0 2 3", xmlGetJoystickX, 0},
+        {"frame 0x13 1 0xff 0xff", xmlGetJoystickY, 65535},
+        {"frame 0x14 1 0 9", xmlGetJoystickZ, 9},
+        {"set joyx 1234", nullptr, 0},
+    };
+    testing::internal::CaptureStdout();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.inject);
+        send(row.inject);
+        if (row.read == nullptr) {
+            continue;
+        }
+        // Written by the input thread: the marker key after the frame says it was handled.
+        send("key 33 1");
+        expectEvent({MCU_CMD_KEY, KEYCODE_CAM_MENU_BACK, 1, 0}, row.inject);
+        EXPECT_EQ(row.read(config.c_str()), row.value);
+    }
+    // A query: the simulator answers with its value, which the input thread stores.
+    EXPECT_EQ(mMcu->getJoystickX(), 0);
+    long long deadline = monoMs() + 3000;
+    while (xmlGetJoystickX(config.c_str()) != 1234 && monoMs() < deadline) {
+        msleep(10);
+    }
+    EXPECT_EQ(xmlGetJoystickX(config.c_str()), 1234);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mMcu->getInputEventCount(), 0);
+}
+
 TEST_F(McuLink, DeinitEndsTheWaitForAFrameRest)
 {
     startSim();
@@ -404,6 +447,20 @@ TEST_F(McuLink, DeinitEndsTheWaitForAFrameRest)
     initAnswered();
     send("key 13 1");
     expectEvent({MCU_CMD_KEY, KEYCODE_DIGIT_1, 1, 0}, "after re-init");
+}
+
+// A port whose far end is gone reads as no input: nothing is logged at every poll.
+TEST_F(McuLink, HungUpPortIsQuiet)
+{
+    startSim();
+    initAnswered();
+    testing::internal::CaptureStdout();
+    mSim.stop();
+    // Observe the polling for a while: some 15 polls.
+    msleep(300);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(mMcu->getInputEventCount(), 0);
 }
 
 TEST_F(McuLink, InitFailsForAMissingPort)
