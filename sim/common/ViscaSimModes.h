@@ -1,0 +1,74 @@
+// Misbehaviours of the VISCA camera simulator, shared by the simulator and the tests that script it:
+// one name per mode, given on the simulator's command line ("--reply", "--script", "--tcp-mode").
+#pragma once
+
+#include <cstring>
+
+// How the camera answers one received message.
+enum ViscaSimReply {
+    SIM_REPLY_NORMAL = 0,            // acknowledge at once, completion after the delay, each on its own
+    SIM_REPLY_MERGED,                // acknowledge and completion in one write, datagram or frame
+    SIM_REPLY_SPLIT,                 // every reply message in two pieces, 10 ms apart
+    SIM_REPLY_DRIP,                  // every reply byte on its own, 2 ms apart
+    SIM_REPLY_COMPLETION_ONLY,       // completion without acknowledgement
+    SIM_REPLY_SILENT,                // nothing at all
+    SIM_REPLY_ERROR_SYNTAX,          // 9x 60 02 FF
+    SIM_REPLY_ERROR_BUFFER_FULL,     // 9x 60 03 FF
+    SIM_REPLY_ERROR_NOT_EXECUTABLE,  // acknowledge, then 9x 6z 41 FF
+    SIM_REPLY_LATE,                  // acknowledge at once, completion or answer after the late delay
+    SIM_REPLY_WRONG_SOCKET,          // acknowledge on socket z, completion only on the other socket
+    SIM_REPLY_SHORT,                 // inquiry answers lose their data bytes
+    SIM_REPLY_CLOSE,                 // TCP: close the connection instead of answering
+    SIM_REPLY_COUNT
+};
+
+// How the TCP transport treats connections.
+enum ViscaSimTcpMode {
+    SIM_TCP_NORMAL = 0,
+    SIM_TCP_ACCEPT_CLOSE, // accept and close at once
+    SIM_TCP_NEVER_ACCEPT, // listen, never accept (the kernel still completes the handshake)
+    SIM_TCP_COUNT
+};
+
+inline const char *viscaSimReplyName(int mode)
+{
+    static const char *const names[SIM_REPLY_COUNT] = {
+        "normal", "merged", "split", "drip", "completion-only", "silent", "error-syntax",
+        "error-buffer-full", "error-not-executable", "late", "wrong-socket", "short", "close",
+    };
+    return mode >= 0 && mode < SIM_REPLY_COUNT ? names[mode] : "?";
+}
+
+// The mode of a name, or -1.
+inline int viscaSimReplyFromName(const char *name)
+{
+    for (int mode = 0; mode < SIM_REPLY_COUNT; mode++) {
+        if (strcmp(name, viscaSimReplyName(mode)) == 0) {
+            return mode;
+        }
+    }
+    return -1;
+}
+
+inline const char *viscaSimTcpModeName(int mode)
+{
+    static const char *const names[SIM_TCP_COUNT] = {"normal", "accept-close", "never-accept"};
+    return mode >= 0 && mode < SIM_TCP_COUNT ? names[mode] : "?";
+}
+
+inline int viscaSimTcpModeFromName(const char *name)
+{
+    for (int mode = 0; mode < SIM_TCP_COUNT; mode++) {
+        if (strcmp(name, viscaSimTcpModeName(mode)) == 0) {
+            return mode;
+        }
+    }
+    return -1;
+}
+
+// Lines of the simulator's record file, one event each: "<monotonic ms> <KIND> <details>".
+#define VISCA_SIM_READY "READY"   // transport open; details name it (pty path, port)
+#define VISCA_SIM_RX "RX"         // a message as it arrived, in hex (datagram or frame whole)
+#define VISCA_SIM_TX "TX"         // one write, datagram or frame, in hex
+#define VISCA_SIM_REJECT "REJECT" // a message refused, with the reason
+#define VISCA_SIM_CLOSE "CLOSE"   // a connection closed by the script

@@ -1,0 +1,20 @@
+// Record file of a simulator: one line per event, "<monotonic ms> <KIND> <details>", flushed at once
+// so that a test polling the file sees every event as it happens.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Milliseconds on the monotonic clock, the same clock the tests read.
+long long simNowMs();
+
+class SimRecord {
+public:
+    // Opens path for writing (truncated); NULL path writes to standard output.
+    bool open(const char *path);
+    void write(const char *kind, const std::string &details);
+    ~SimRecord();
+
+private:
+    FILE *mFile = nullptr;
+};
