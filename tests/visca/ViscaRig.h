@@ -1,0 +1,45 @@
+// One VISCA camera simulator on one transport and a library client talking to it: the fixture of the
+// tests that run the same cases over the pty, UDP, TCP, VISCA-over-IP and WebSocket.
+#pragma once
+
+#include "camera/visca/ViscaClient.h"
+#include "tests/visca/SimProcess.h"
+
+#include <string>
+#include <vector>
+
+enum RigTransport { RIG_PTY = 1, RIG_UDP = 2, RIG_TCP = 4, RIG_IP = 8, RIG_WS = 16 };
+#define RIG_ALL (RIG_PTY | RIG_UDP | RIG_TCP | RIG_IP | RIG_WS)
+
+const char *rigName(int transport);
+
+// The port the WebSocket simulator listens on; each test process has a network of its own.
+#define RIG_WS_PORT 18080
+
+class ViscaRig {
+public:
+    ~ViscaRig();
+    // Starts the simulator with extra arguments, then creates the client (reply timeout in seconds).
+    bool open(int transport, const std::vector<std::string> &simArgs, int timeoutSeconds = 1);
+    // Starts only the simulator; client() stays NULL.
+    bool startSim(int transport, const std::vector<std::string> &simArgs);
+    // The parameter record of a client of the running simulator.
+    VISCAClientParam_t param() const;
+    void close();
+
+    VISCAClient_t *client() { return mClient; }
+    SimProcess &sim() { return mSim; }
+    int transport() const { return mTransport; }
+    // The VISCA messages the simulator received, as hex, with the VISCA-over-IP header left in place.
+    std::vector<std::string> received() const { return mSim.texts("RX"); }
+
+private:
+    int mTransport = 0;
+    SimProcess mSim;
+    VISCAClient_t *mClient = nullptr;
+};
+
+// Hex text "81 01 04 07 00 FF" of bytes.
+std::string hexOf(const uint8_t *bytes, int length);
+// The VISCA-over-IP header text of a message of length bytes: payload type, length, sequence.
+std::string ipHeaderHex(bool inquiry, int length, uint32_t sequence);

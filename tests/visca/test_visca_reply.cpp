@@ -1,0 +1,213 @@
+// Reply handling of the VISCA library on every transport: one table of camera scripts, each run over
+// the pty, UDP, TCP, VISCA-over-IP and WebSocket, with the expected result code, a generous time
+// bound and the exact bytes the camera received.
+#include "camera/visca/ViscaClient.h"
+#include "camera/visca/ViscaCommands.h"
+#include "tests/visca/ViscaRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Op { OP_COMMAND, OP_INQUIRY };
+
+struct ReplyCase {
+    const char *label;
+    int transports;
+    std::vector<std::string> simArgs;
+    int waitReply;
+    Op op;
+    int expected;
+    int minMs;
+    int maxMs;
+    bool received; // the camera must have received the message
+};
+
+// The client waits at most 1 s for a reply in these tests.
+const std::vector<ReplyCase> kCases = {
+    {"ack_then_completion", RIG_ALL, {}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
+    {"ack_and_completion_together", RIG_ALL, {"--reply", "merged"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
+    {"replies_split", RIG_ALL, {"--reply", "split"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
+    {"replies_byte_by_byte", RIG_ALL, {"--reply", "drip"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
+    {"completion_only", RIG_ALL, {"--reply", "completion-only"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
+    {"inquiry_answer", RIG_ALL, {"--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS, 0, 1000, true},
+    {"inquiry_waits_with_response_off", RIG_ALL, {"--set", "ae=0A"}, 0, OP_INQUIRY, VISCA_SUCCESS, 0, 1000, true},
+    {"error_to_a_command", RIG_ALL, {"--reply", "error-syntax"}, 1, OP_COMMAND, VISCA_FAILURE, 0, 1000, true},
+    {"error_to_an_inquiry", RIG_ALL, {"--reply", "error-syntax"}, 1, OP_INQUIRY, VISCA_INQUIRY_FAILURE, 0, 1000, true},
+    {"buffer_full", RIG_ALL, {"--reply", "error-buffer-full"}, 1, OP_COMMAND, VISCA_FAILURE, 0, 1000, true},
+    {"not_executable", RIG_ALL, {"--reply", "error-not-executable"}, 1, OP_COMMAND, VISCA_FAILURE, 0, 1000, true},
+    {"silence_response_on", RIG_ALL, {"--reply", "silent"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, true},
+    {"silence_response_off", RIG_ALL, {"--reply", "silent"}, 0, OP_COMMAND, VISCA_SUCCESS, 0, 500, true},
+    {"silent_inquiry_response_off", RIG_ALL, {"--reply", "silent"}, 0, OP_INQUIRY, VISCA_TIMEOUT, 900, 2500, true},
+    {"completion_of_another_socket", RIG_ALL, {"--reply", "wrong-socket"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, true},
+    {"late_completion", RIG_ALL, {"--reply", "late", "--late-ms", "1500"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 1450, true},
+    {"short_inquiry_answer", RIG_ALL, {"--reply", "short"}, 1, OP_INQUIRY, VISCA_FAILURE, 0, 1000, true},
+    {"tcp_accept_then_close", RIG_TCP, {"--tcp-mode", "accept-close"}, 1, OP_COMMAND, VISCA_FAILURE, 0, 1000, false},
+    {"tcp_never_accepts", RIG_TCP, {"--tcp-mode", "never-accept"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, false},
+    {"strict_visca_over_ip_command", RIG_IP, {"--strict"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
+    {"strict_visca_over_ip_inquiry", RIG_IP, {"--strict", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS, 0, 1000, true},
+    {"visca_over_ip_replies_to_52381", RIG_IP, {"--reply-port", "52381", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS, 0, 1000, true},
+};
+
+const std::string kZoomStop = "81 01 04 07 00 FF";
+const std::string kAeInquiry = "81 09 04 39 FF";
+const std::string kIpReset = "02 00 00 01 00 00 00 00 01";
+
+struct Param {
+    size_t index;
+    int transport;
+};
+
+void PrintTo(const Param &p, std::ostream *os)
+{
+    *os << kCases[p.index].label << " over " << rigName(p.transport);
+}
+
+std::vector<Param> allParams()
+{
+    std::vector<Param> out;
+    for (size_t i = 0; i < kCases.size(); i++) {
+        for (int t = RIG_PTY; t <= RIG_WS; t <<= 1) {
+            if ((kCases[i].transports & t) != 0) {
+                out.push_back({i, t});
+            }
+        }
+    }
+    return out;
+}
+
+// The bytes of one message as the transport carries it.
+std::string onWire(int transport, const std::string &message, bool inquiry, uint32_t sequence)
+{
+    if (transport != RIG_IP) {
+        return message;
+    }
+    int length = static_cast<int>((message.size() + 1) / 3);
+    return ipHeaderHex(inquiry, length, sequence) + " " + message;
+}
+
+class ViscaReply : public testing::TestWithParam<Param> {};
+
+TEST_P(ViscaReply, Case)
+{
+    const ReplyCase &c = kCases[GetParam().index];
+    int transport = GetParam().transport;
+    ViscaRig rig;
+    ASSERT_TRUE(rig.open(transport, c.simArgs)) << rigName(transport);
+    VISCA_set_wait_reply(rig.client(), c.waitReply);
+
+    uint8_t mode = 0xEE;
+    long long start = monotonicMs();
+    int result = c.op == OP_COMMAND ? VISCA_set_zoom_stop(rig.client()) : VISCA_get_auto_exp_mode(rig.client(), &mode);
+    long long took = monotonicMs() - start;
+
+    EXPECT_EQ(c.expected, result);
+    EXPECT_GE(took, c.minMs);
+    EXPECT_LE(took, c.maxMs);
+    if (c.op == OP_INQUIRY) {
+        // The answer is read only on success; otherwise the caller's value stays.
+        EXPECT_EQ(result == VISCA_SUCCESS ? 0x0A : 0xEE, mode);
+    }
+
+    std::vector<std::string> expected;
+    if (transport == RIG_IP) {
+        expected.push_back(kIpReset);
+    }
+    if (c.received) {
+        expected.push_back(onWire(transport, c.op == OP_COMMAND ? kZoomStop : kAeInquiry, c.op == OP_INQUIRY, 1));
+    }
+    rig.sim().waitFor("RX", expected.size(), 2000);
+    EXPECT_EQ(expected, rig.received());
+    EXPECT_TRUE(rig.sim().texts("REJECT").empty()) << rig.sim().texts("REJECT")[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ViscaReply, testing::ValuesIn(allParams()), [](const testing::TestParamInfo<Param> &info) {
+    return std::string(kCases[info.param.index].label) + "_" +
+           (info.param.transport == RIG_IP ? std::string("visca_ip") : std::string(rigName(info.param.transport)));
+});
+
+// A completion that arrives after its command gave up is still queued when the next command goes
+// out; it must not be taken for that command's answer.
+class ViscaStaleReply : public testing::TestWithParam<int> {};
+
+TEST_P(ViscaStaleReply, LateCompletionIsNotTheNextAnswer)
+{
+    int transport = GetParam();
+    ViscaRig rig;
+    ASSERT_TRUE(rig.open(transport, {"--script", "late", "--late-ms", "1300", "--set", "ae=0B"}));
+    VISCA_set_wait_reply(rig.client(), 1);
+    EXPECT_EQ(VISCA_TIMEOUT, VISCA_set_zoom_stop(rig.client()));
+    if (transport != RIG_TCP) {
+        // The late completion has been written and waits on the client's side (a TCP command's
+        // connection is gone by then, and the late completion with it).
+        ASSERT_TRUE(rig.sim().waitForEnding("TX", "90 51 FF", 3000));
+    }
+    uint8_t mode = 0xEE;
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_get_auto_exp_mode(rig.client(), &mode));
+    EXPECT_EQ(0x0B, mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ViscaStaleReply, testing::Values(RIG_PTY, RIG_UDP, RIG_TCP, RIG_IP, RIG_WS),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return info.param == RIG_IP ? std::string("visca_ip") : std::string(rigName(info.param));
+                         });
+
+TEST(ViscaWebSocketFrames, AckAndCompletionComeAsSeparateFrames)
+{
+    ViscaRig rig;
+    ASSERT_TRUE(rig.open(RIG_WS, {}));
+    VISCA_set_wait_reply(rig.client(), 1);
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ((std::vector<std::string>{"90 41 FF", "90 51 FF"}), rig.sim().texts("TX"));
+}
+
+TEST(ViscaOverIp, MergedAckAndCompletionInOneDatagram)
+{
+    ViscaRig rig;
+    ASSERT_TRUE(rig.open(RIG_IP, {"--reply", "merged", "--strict"}));
+    VISCA_set_wait_reply(rig.client(), 1);
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    std::vector<std::string> tx = rig.sim().texts("TX");
+    ASSERT_EQ(2u, tx.size());
+    EXPECT_EQ("02 01 00 01 00 00 00 00 01", tx[0]);                   // reset acknowledged
+    EXPECT_EQ("01 11 00 06 00 00 00 01 90 41 FF 90 51 FF", tx[1]); // one header for both replies
+}
+
+TEST(ViscaOverIp, SequenceNumbersCountUpAndWrap)
+{
+    ViscaRig rig;
+    ASSERT_TRUE(rig.open(RIG_IP, {"--strict"}));
+    VISCA_set_wait_reply(rig.client(), 1);
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    // Jumps of less than half the number space still count as forward for the strict camera.
+    rig.client()->ipSequence = 0x80000000u;
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    rig.client()->ipSequence = 0xFFFFFFFFu;
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    std::vector<std::string> rx = rig.received();
+    ASSERT_EQ(6u, rx.size());
+    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 1), rx[1]);
+    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 0x80000000u), rx[2]);
+    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 0xFFFFFFFFu), rx[3]);
+    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 0), rx[4]);
+    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 1), rx[5]);
+    EXPECT_TRUE(rig.sim().texts("REJECT").empty());
+}
+
+TEST(ViscaOverIp, StrictCameraRefusesAStaleSequenceNumber)
+{
+    ViscaRig rig;
+    ASSERT_TRUE(rig.open(RIG_IP, {"--strict"}));
+    VISCA_set_wait_reply(rig.client(), 1);
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    rig.client()->ipSequence = 1; // a client that does not count up
+    EXPECT_EQ(VISCA_FAILURE, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(1u, rig.sim().texts("REJECT").size());
+}
+
+} // namespace
