@@ -37,7 +37,8 @@ typedef int (*ViscaReadCallback)(int *rxLength, int userData);
 typedef void (*ViscaInitCallback)(int userData, ViscaWriteCallback writeCallback, ViscaReadCallback readCallback);
 
 // One camera connection. Used by one thread at a time (the owner's lock serialises the calls).
-typedef struct VISCAClient {
+// Declared as a struct of this name, so that other headers can forward-declare it.
+struct VISCAClient_t {
     uint8_t waitReply;   // 1: every command waits for its completion; 0: returns once written
     int32_t fd;          // serial port or UDP socket; TCP socket only during a command; WebSocket: 0 = open
     int32_t timeout;     // seconds one command may spend waiting for its reply, in all
@@ -73,7 +74,7 @@ typedef struct VISCAClient {
     uint32_t ipSequence;    // VISCA-over-IP sequence number of the next message; wraps
     uint32_t ipSentSequence; // sequence number of the message in flight; replies must carry it
     struct timespec replyDeadline; // monotonic end of the reply wait of the message in flight
-} VISCAClient_t;
+};
 
 typedef struct VISCAClientParam {
     int32_t commType;

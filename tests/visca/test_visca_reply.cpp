@@ -42,9 +42,9 @@ const std::vector<ReplyCase> kCases = {
     {"silence_response_on", RIG_ALL, {"--reply", "silent"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, true},
     {"silence_response_off", RIG_ALL, {"--reply", "silent"}, 0, OP_COMMAND, VISCA_SUCCESS, 0, 500, true},
     {"silent_inquiry_response_off", RIG_ALL, {"--reply", "silent"}, 0, OP_INQUIRY, VISCA_TIMEOUT, 900, 2500, true},
-    {"completion_of_another_socket", RIG_ALL, {"--reply", "wrong-socket"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, true},
-    {"late_completion", RIG_ALL, {"--reply", "late", "--late-ms", "1500"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 1450, true},
-    {"short_inquiry_answer", RIG_ALL, {"--reply", "short"}, 1, OP_INQUIRY, VISCA_FAILURE, 0, 1000, true},
+    {"completion_of_another_socket", RIG_ALL, {"--reply", "wrong"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, true},
+    {"late_completion", RIG_ALL, {"--reply", "slow", "--late-ms", "1500"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 1450, true},
+    {"short_inquiry_answer", RIG_ALL, {"--reply", "truncate"}, 1, OP_INQUIRY, VISCA_FAILURE, 0, 1000, true},
     {"tcp_accept_then_close", RIG_TCP, {"--tcp-mode", "accept-close"}, 1, OP_COMMAND, VISCA_FAILURE, 0, 1000, false},
     {"tcp_never_accepts", RIG_TCP, {"--tcp-mode", "never-accept"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, false},
     {"strict_visca_over_ip_command", RIG_IP, {"--strict"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
@@ -137,7 +137,7 @@ TEST_P(ViscaStaleReply, LateCompletionIsNotTheNextAnswer)
 {
     int transport = GetParam();
     ViscaRig rig;
-    ASSERT_TRUE(rig.open(transport, {"--script", "late", "--late-ms", "1300", "--set", "ae=0B"}));
+    ASSERT_TRUE(rig.open(transport, {"--script", "slow", "--late-ms", "1300", "--set", "ae=0B"}));
     VISCA_set_wait_reply(rig.client(), 1);
     EXPECT_EQ(VISCA_TIMEOUT, VISCA_set_zoom_stop(rig.client()));
     if (transport != RIG_TCP) {
