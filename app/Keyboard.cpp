@@ -257,12 +257,8 @@ int Keyboard::updateSysStatus()
         DisableFunc off;
         memset(&off, 0, sizeof(off));
         modifyDisableFunc(PATH_DEFAULT_CONFIG_XML, &off);
-        DisableFunc current;
-        memset(&current, 0, sizeof(current));
-        if (getDisableFunc(PATH_CONFIG_XML, &current) == -1) {
-            // Adds only the missing switches; the present ones keep the user's values.
-            modifyDisableFunc(PATH_CONFIG_XML, &current);
-        }
+        // Only the switches config.xml lacks: a switch the user set keeps its value.
+        addMissingDisableFunc(PATH_CONFIG_XML);
     }
 
     if (xmlGetSysSetting(PATH_CONFIG_XML, &setting) != 0) {

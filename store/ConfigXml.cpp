@@ -485,6 +485,36 @@ int modifyDisableFunc(const char *path, const DisableFunc *value)
     return 0;
 }
 
+int addMissingDisableFunc(const char *path)
+{
+    if (path == nullptr) {
+        return -1;
+    }
+    MutexLockGuard guard(getSettingsLock());
+    XmlTree tree = xmlLoadTree(path);
+    if (!tree) {
+        return -1;
+    }
+    mxml_node_t *info = configFindSection(tree.get(), kSystemInfo);
+    if (info == nullptr) {
+        return -1;
+    }
+    bool added = false;
+    for (const DisableLeaf &d : kDisableLeaves) {
+        if (xmlFindChild(info, d.name) == nullptr) {
+            if (xmlAppendLeaf(info, d.name, "0") == nullptr) {
+                return -1;
+            }
+            added = true;
+        }
+    }
+    if (added && xmlSaveTree(path, tree.get(), configWhitespaceCb) != 0) {
+        LOG_ERR("mxmlSaveFile fail");
+        return -1;
+    }
+    return 0;
+}
+
 const char *configWhitespaceCb(mxml_node_t *node, int where)
 {
     const char *name = mxmlGetElement(node);

@@ -54,6 +54,9 @@ int xmlModifySysSetting(const char *path, SysSetting *setting);
 int getDisableFunc(const char *path, DisableFunc *out);
 // Writes the five switches, appending the missing ones; 0 or -1.
 int modifyDisableFunc(const char *path, const DisableFunc *value);
+// Appends the disable switches the file lacks, each switched on ("0"), and leaves the present ones as
+// they are: the start-up migration must not reset a switch the user set. 0 or -1.
+int addMissingDisableFunc(const char *path);
 
 // Save whitespace callback of config.xml: one leaf per line, sections indented by tabs.
 const char *configWhitespaceCb(mxml_node_t *node, int where);

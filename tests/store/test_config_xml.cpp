@@ -341,6 +341,26 @@ TEST_F(ConfigXml, DisableSwitchesWithOneMissing)
     EXPECT_EQ(modifyDisableFunc(nullptr, &w), -1);
 }
 
+TEST_F(ConfigXml, AddingMissingDisableSwitchesKeepsThePresentOnes)
+{
+    // An earlier switch missing must not reset a later one the user set.
+    removeLeaf("disablePan");
+    removeLeaf("disableknobZoom");
+    setLeaf("disableTilt", "1");
+    setLeaf("disableFocus", "1");
+    ASSERT_EQ(addMissingDisableFunc(path.c_str()), 0);
+    DisableFunc r = {9, 9, 9, 9, 9};
+    ASSERT_EQ(getDisableFunc(path.c_str(), &r), 0);
+    EXPECT_EQ(r.disablePan, 0);
+    EXPECT_EQ(r.disableTilt, 1);
+    EXPECT_EQ(r.disableknobZoom, 0);
+    EXPECT_EQ(r.disableFocus, 1);
+    std::string after = readFile(path);
+    ASSERT_EQ(addMissingDisableFunc(path.c_str()), 0);
+    EXPECT_EQ(readFile(path), after) << "nothing missing: the file is not rewritten";
+    EXPECT_EQ(addMissingDisableFunc(nullptr), -1);
+}
+
 TEST_F(ConfigXml, SavedLayoutComesFromTheCallbackAlone)
 {
     // Saving the shipped file with its own values changes no byte.
