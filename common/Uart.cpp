@@ -67,7 +67,9 @@ int setUartSpeed(int fd, int baudrate)
         if (row.rate != baudrate) {
             continue;
         }
-        if (tcflush(fd, TCIOFLUSH) != 0) {
+        // Only pending input is discarded: the port may be shared (serial cameras and custom
+        // buttons on one line), and flushing output would cut a frame another writer has queued.
+        if (tcflush(fd, TCIFLUSH) != 0) {
             return -1;
         }
         if (cfsetispeed(&opt, row.constant) != 0 || cfsetospeed(&opt, row.constant) != 0) {
@@ -77,7 +79,7 @@ int setUartSpeed(int fd, int baudrate)
             perror("tcsetattr fail");
             return -1;
         }
-        if (tcflush(fd, TCIOFLUSH) != 0) {
+        if (tcflush(fd, TCIFLUSH) != 0) {
             return -1;
         }
         return 0;
