@@ -177,6 +177,22 @@ TEST_P(PelcoTest, SpeedsAreClampedAsFloats)
     }
 }
 
+TEST_P(PelcoTest, EveryPresetOfTheByte)
+{
+    std::vector<Bytes> expected;
+    for (int preset = 0; preset <= 255; preset++) {
+        param.preset = preset;
+        ASSERT_EQ(bench->camera->ptzCtrl(CTRL_PTZ_SET_PRESET, &param), CTRL_RESULT_SUCC);
+        ASSERT_EQ(bench->camera->ptzCtrl(CTRL_PTZ_CALL_PRESET, &param), CTRL_RESULT_SUCC);
+        ASSERT_EQ(bench->camera->ptzCtrl(CTRL_PTZ_CLEAR_PRESET, &param), CTRL_RESULT_SUCC);
+        uint8_t n = static_cast<uint8_t>(preset);
+        expected.push_back(frame(0x00, 0x03, 0x00, n));
+        expected.push_back(frame(0x00, 0x07, 0x00, n));
+        expected.push_back(frame(0x00, 0x05, 0x00, n));
+    }
+    EXPECT_EQ(bench->frames(), expected);
+}
+
 TEST_P(PelcoTest, PresetsOutsideAByteAreRefused)
 {
     for (int cmd : {CTRL_PTZ_SET_PRESET, CTRL_PTZ_CALL_PRESET, CTRL_PTZ_CLEAR_PRESET}) {
