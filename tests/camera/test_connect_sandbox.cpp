@@ -12,21 +12,9 @@
 #include "sim/pelco/PelcoReceiver.h"
 #include "store/DeviceInfo.h"
 #include "tests/camera/SandboxOnly.h"
+#include "tests/common/ProcessProbe.h"
 
 namespace {
-
-int openFdCount()
-{
-    int n = 0;
-    DIR *d = opendir("/proc/self/fd");
-    while (d != nullptr && readdir(d) != nullptr) {
-        n++;
-    }
-    if (d != nullptr) {
-        closedir(d);
-    }
-    return n;
-}
 
 ConnectInfo serialInfo(int protocol, int address, int baudrate)
 {

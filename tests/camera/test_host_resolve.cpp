@@ -5,16 +5,10 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <time.h>
+
+#include "tests/common/ProcessProbe.h"
 
 namespace {
-
-long long monoMs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
 
 TEST(GetHostFromUrl, Table)
 {

@@ -11,22 +11,15 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "tests/camera/SandboxOnly.h"
+#include "tests/common/ProcessProbe.h"
 
 namespace {
 
 const char *TABLE = "/tmp/avahi-resolve.table";
 const char *CALLS = "/tmp/standin-calls.log";
-
-long long monoMs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
 
 std::string readFile(const char *path)
 {

@@ -7,17 +7,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
-namespace {
+#include "tests/common/ProcessProbe.h"
 
-long long monoMs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
+namespace {
 
 // A loopback socket of the given type bound to a free port; listening with the given backlog for TCP.
 int boundSocket(int type, int *port, int backlog = 8)

@@ -4,37 +4,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
+#include "tests/common/ProcessProbe.h"
+
 namespace {
-
-long long monoMs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
-int openFdCount()
-{
-    int n = 0;
-    DIR *d = opendir("/proc/self/fd");
-    while (d != nullptr && readdir(d) != nullptr) {
-        n++;
-    }
-    if (d != nullptr) {
-        closedir(d);
-    }
-    return n;
-}
 
 // A pty whose slave the unit opens as its port; the test is the far end on the master.
 struct Pty {
