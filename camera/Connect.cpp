@@ -6,6 +6,7 @@
 #include "camera/HostResolve.h"
 #include "camera/ProtocolFactoryPelcoD.h"
 #include "camera/ProtocolFactoryPelcoP.h"
+#include "camera/ProtocolFactoryVisca.h"
 #include "common/Log.h"
 #include "store/DeviceInfo.h"
 
@@ -23,6 +24,11 @@ ProtocolFactory *makePelcoP(ConnectInfo *info)
     return new (std::nothrow) ProtocolFactoryPelcoP(info);
 }
 
+ProtocolFactory *makeVisca(ConnectInfo *info)
+{
+    return new (std::nothrow) ProtocolFactoryVisca(info);
+}
+
 struct ProtocolClass {
     int protocol;
     bool network; // the host is resolved to an address text before the object is built
@@ -32,13 +38,13 @@ struct ProtocolClass {
 // The one list of protocol classes. A protocol whose maker is null is refused with -1.
 const ProtocolClass PROTOCOL_CLASSES[] = {
     {PROTOCOL_ONVIF, true, nullptr},
-    {PROTOCOL_VISCA_UDP, true, nullptr},
-    {PROTOCOL_VISCA_TCP, true, nullptr},
-    {PROTOCOL_SONY_VISCA_UDP, true, nullptr},
-    {PROTOCOL_VISCA, false, nullptr},
+    {PROTOCOL_VISCA_UDP, true, makeVisca},
+    {PROTOCOL_VISCA_TCP, true, makeVisca},
+    {PROTOCOL_SONY_VISCA_UDP, true, makeVisca},
+    {PROTOCOL_VISCA, false, makeVisca},
     {PROTOCOL_PELCOD, false, makePelcoD},
     {PROTOCOL_PELCOP, false, makePelcoP},
-    {PROTOCOL_VISCA_WEBSOCKET, true, nullptr},
+    {PROTOCOL_VISCA_WEBSOCKET, true, makeVisca},
 };
 
 const ProtocolClass *findProtocolClass(int protocol)

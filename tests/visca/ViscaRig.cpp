@@ -1,7 +1,10 @@
 // One VISCA camera simulator on one transport and a client talking to it; see ViscaRig.h.
 #include "tests/visca/ViscaRig.h"
 
+#include "camera/Connect.h"
+#include "camera/ProtocolFactoryVisca.h"
 #include "camera/visca/ViscaWebSocket.h"
+#include "store/DeviceInfo.h"
 
 #include <cstdio>
 #include <cstring>
@@ -106,19 +109,65 @@ bool ViscaRig::open(int transport, const std::vector<std::string> &simArgs, int 
         return false;
     }
     VISCA_set_timeout(mClient, timeoutSeconds);
-    if (transport == RIG_WS) {
-        // The connection is made by the service thread; commands before it would find none.
-        long long end = monotonicMs() + 5000;
-        while (!_VISCA_ws_is_connected() && monotonicMs() < end) {
-            usleep(10 * 1000);
-        }
-        return _VISCA_ws_is_connected() == 1;
+    return transport != RIG_WS || waitWebSocketConnected();
+}
+
+bool waitWebSocketConnected()
+{
+    // The connection is made by the service thread; commands before it would find none.
+    long long end = monotonicMs() + 5000;
+    while (!_VISCA_ws_is_connected() && monotonicMs() < end) {
+        usleep(10 * 1000);
     }
-    return true;
+    return _VISCA_ws_is_connected() == 1;
+}
+
+bool ViscaRig::openCamera(int transport, const std::vector<std::string> &simArgs, uint8_t viscaResponse)
+{
+    if (!startSim(transport, simArgs)) {
+        return false;
+    }
+    VISCAClientParam_t p = param();
+    ConnectInfo info;
+    memset(&info, 0, sizeof(info));
+    info.port = p.port;
+    snprintf(info.host, sizeof(info.host), "%s", p.ip);
+    switch (transport) {
+    case RIG_PTY: {
+        info.protocol = PROTOCOL_VISCA;
+        info.baudrate = p.baudrate;
+        info.address = p.address;
+        ProtocolFactory *camera = new ProtocolFactoryVisca(&info, p.device);
+        camera->setViscaResponse(viscaResponse);
+        if (camera->init() != 0) {
+            delete camera;
+            return false;
+        }
+        mCamera = camera;
+        return true;
+    }
+    case RIG_UDP:
+        info.protocol = PROTOCOL_VISCA_UDP;
+        break;
+    case RIG_TCP:
+        info.protocol = PROTOCOL_VISCA_TCP;
+        break;
+    case RIG_IP:
+        info.protocol = PROTOCOL_SONY_VISCA_UDP;
+        break;
+    default:
+        info.protocol = PROTOCOL_VISCA_WEBSOCKET;
+        break;
+    }
+    if (createConnect(&mCamera, &info, viscaResponse) != 0) {
+        return false;
+    }
+    return transport != RIG_WS || waitWebSocketConnected();
 }
 
 void ViscaRig::close()
 {
+    destroyConnect(&mCamera);
     VISCA_destroy_client(&mClient);
     mSim.stop();
 }

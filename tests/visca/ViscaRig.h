@@ -2,6 +2,7 @@
 // tests that run the same cases over the pty, UDP, TCP, VISCA-over-IP and WebSocket.
 #pragma once
 
+#include "camera/ProtocolFactory.h"
 #include "camera/visca/ViscaClient.h"
 #include "tests/visca/SimProcess.h"
 
@@ -21,6 +22,10 @@ public:
     ~ViscaRig();
     // Starts the simulator with extra arguments, then creates the client (reply timeout in seconds).
     bool open(int transport, const std::vector<std::string> &simArgs, int timeoutSeconds = 1);
+    // Starts the simulator, then makes the camera object of the transport as the controller does:
+    // createConnect for the network transports, the VISCA class on the simulator's pty for the serial
+    // line (createConnect opens the board's fixed port there).
+    bool openCamera(int transport, const std::vector<std::string> &simArgs, uint8_t viscaResponse);
     // Starts only the simulator; client() stays NULL.
     bool startSim(int transport, const std::vector<std::string> &simArgs);
     // The parameter record of a client of the running simulator.
@@ -28,6 +33,9 @@ public:
     void close();
 
     VISCAClient_t *client() { return mClient; }
+    ProtocolFactory *camera() { return mCamera; }
+    // The slot of the camera object, for a test that reconnects it with createConnect.
+    ProtocolFactory **cameraSlot() { return &mCamera; }
     SimProcess &sim() { return mSim; }
     int transport() const { return mTransport; }
     // The VISCA messages the simulator received, as hex, with the VISCA-over-IP header left in place.
@@ -37,7 +45,11 @@ private:
     int mTransport = 0;
     SimProcess mSim;
     VISCAClient_t *mClient = nullptr;
+    ProtocolFactory *mCamera = nullptr;
 };
+
+// Waits (bounded) until the WebSocket client has its connection.
+bool waitWebSocketConnected();
 
 // Hex text "81 01 04 07 00 FF" of bytes.
 std::string hexOf(const uint8_t *bytes, int length);

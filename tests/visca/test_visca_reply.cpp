@@ -1,12 +1,15 @@
 // Reply handling of the VISCA library on every transport: one table of camera scripts, each run over
 // the pty, UDP, TCP, VISCA-over-IP and WebSocket, with the expected result code, a generous time
 // bound and the exact bytes the camera received.
+#include "camera/CtrlCmd.h"
+#include "camera/CtrlParam.h"
 #include "camera/visca/ViscaClient.h"
 #include "camera/visca/ViscaCommands.h"
 #include "tests/visca/ViscaRig.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,61 +21,69 @@ struct ReplyCase {
     const char *label;
     int transports;
     std::vector<std::string> simArgs;
-    int waitReply;
+    int waitReply; // the keyboard's VISCA-response setting
     Op op;
-    int expected;
-    int minMs;
-    int maxMs;
+    int code;      // of the library call
+    int ctrl;      // CtrlResult of the camera object
+    bool waits;    // the call ends at the reply timeout
     bool received; // the camera must have received the message
 };
 
-// The client waits at most 1 s for a reply in these tests.
 const std::vector<ReplyCase> kCases = {
-    {"ack_then_completion", RIG_ALL, {}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
-    {"ack_and_completion_together", RIG_ALL, {"--reply", "merged"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
-    {"replies_split", RIG_ALL, {"--reply", "split"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
-    {"replies_byte_by_byte", RIG_ALL, {"--reply", "drip"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
-    {"completion_only", RIG_ALL, {"--reply", "completion-only"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
-    {"inquiry_answer", RIG_ALL, {"--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS, 0, 1000, true},
-    {"inquiry_waits_with_response_off", RIG_ALL, {"--set", "ae=0A"}, 0, OP_INQUIRY, VISCA_SUCCESS, 0, 1000, true},
-    {"error_to_a_command", RIG_ALL, {"--reply", "error-syntax"}, 1, OP_COMMAND, VISCA_FAILURE, 0, 1000, true},
-    {"error_to_an_inquiry", RIG_ALL, {"--reply", "error-syntax"}, 1, OP_INQUIRY, VISCA_INQUIRY_FAILURE, 0, 1000, true},
-    {"buffer_full", RIG_ALL, {"--reply", "error-buffer-full"}, 1, OP_COMMAND, VISCA_FAILURE, 0, 1000, true},
-    {"not_executable", RIG_ALL, {"--reply", "error-not-executable"}, 1, OP_COMMAND, VISCA_FAILURE, 0, 1000, true},
-    {"silence_response_on", RIG_ALL, {"--reply", "silent"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, true},
-    {"silence_response_off", RIG_ALL, {"--reply", "silent"}, 0, OP_COMMAND, VISCA_SUCCESS, 0, 500, true},
-    {"silent_inquiry_response_off", RIG_ALL, {"--reply", "silent"}, 0, OP_INQUIRY, VISCA_TIMEOUT, 900, 2500, true},
-    {"completion_of_another_socket", RIG_ALL, {"--reply", "wrong"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, true},
-    {"late_completion", RIG_ALL, {"--reply", "slow", "--late-ms", "1500"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 1450, true},
-    {"short_inquiry_answer", RIG_ALL, {"--reply", "truncate"}, 1, OP_INQUIRY, VISCA_FAILURE, 0, 1000, true},
-    {"tcp_accept_then_close", RIG_TCP, {"--tcp-mode", "accept-close"}, 1, OP_COMMAND, VISCA_FAILURE, 0, 1000, false},
-    {"tcp_never_accepts", RIG_TCP, {"--tcp-mode", "never-accept"}, 1, OP_COMMAND, VISCA_TIMEOUT, 900, 2500, false},
-    {"strict_visca_over_ip_command", RIG_IP, {"--strict"}, 1, OP_COMMAND, VISCA_SUCCESS, 0, 1000, true},
-    {"strict_visca_over_ip_inquiry", RIG_IP, {"--strict", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS, 0, 1000, true},
-    {"visca_over_ip_replies_to_52381", RIG_IP, {"--reply-port", "52381", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS, 0, 1000, true},
+    {"ack_then_completion", RIG_ALL, {}, 1, OP_COMMAND, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"ack_and_completion_together", RIG_ALL, {"--reply", "merged"}, 1, OP_COMMAND, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"replies_split", RIG_ALL, {"--reply", "split"}, 1, OP_COMMAND, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"replies_byte_by_byte", RIG_ALL, {"--reply", "drip"}, 1, OP_COMMAND, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"completion_only", RIG_ALL, {"--reply", "completion-only"}, 1, OP_COMMAND, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"inquiry_answer", RIG_ALL, {"--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"inquiry_waits_with_response_off", RIG_ALL, {"--set", "ae=0A"}, 0, OP_INQUIRY, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"error_to_a_command", RIG_ALL, {"--reply", "error-syntax"}, 1, OP_COMMAND, VISCA_FAILURE, CTRL_RESULT_FAIL, false, true},
+    {"error_to_an_inquiry", RIG_ALL, {"--reply", "error-syntax"}, 1, OP_INQUIRY, VISCA_INQUIRY_FAILURE, CTRL_RESULT_FAIL, false, true},
+    {"buffer_full", RIG_ALL, {"--reply", "error-buffer-full"}, 1, OP_COMMAND, VISCA_FAILURE, CTRL_RESULT_FAIL, false, true},
+    {"not_executable", RIG_ALL, {"--reply", "error-not-executable"}, 1, OP_COMMAND, VISCA_FAILURE, CTRL_RESULT_FAIL, false, true},
+    {"silence_response_on", RIG_ALL, {"--reply", "silent"}, 1, OP_COMMAND, VISCA_TIMEOUT, CTRL_RESULT_TIMEOUT, true, true},
+    {"silence_response_off", RIG_ALL, {"--reply", "silent"}, 0, OP_COMMAND, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"silent_inquiry_response_off", RIG_ALL, {"--reply", "silent"}, 0, OP_INQUIRY, VISCA_TIMEOUT, CTRL_RESULT_TIMEOUT, true, true},
+    {"completion_of_another_socket", RIG_ALL, {"--reply", "wrong"}, 1, OP_COMMAND, VISCA_TIMEOUT, CTRL_RESULT_TIMEOUT, true, true},
+    // The acknowledgement comes at once: the one deadline of the command still ends the wait.
+    {"late_completion", RIG_ALL, {"--reply", "slow", "--late-ms", "6500"}, 1, OP_COMMAND, VISCA_TIMEOUT, CTRL_RESULT_TIMEOUT, true, true},
+    {"short_inquiry_answer", RIG_ALL, {"--reply", "truncate"}, 1, OP_INQUIRY, VISCA_FAILURE, CTRL_RESULT_FAIL, false, true},
+    {"tcp_accept_then_close", RIG_TCP, {"--tcp-mode", "accept-close"}, 1, OP_COMMAND, VISCA_FAILURE, CTRL_RESULT_FAIL, false, false},
+    {"tcp_never_accepts", RIG_TCP, {"--tcp-mode", "never-accept"}, 1, OP_COMMAND, VISCA_TIMEOUT, CTRL_RESULT_TIMEOUT, true, false},
+    {"strict_visca_over_ip_command", RIG_IP, {"--strict"}, 1, OP_COMMAND, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"strict_visca_over_ip_inquiry", RIG_IP, {"--strict", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"visca_over_ip_replies_to_52381", RIG_IP, {"--reply-port", "52381", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS,
+     CTRL_RESULT_SUCC, false, true},
 };
 
-const std::string kZoomStop = "81 01 04 07 00 FF";
+const std::string kPanTiltStop = "81 01 06 01 00 00 03 03 FF";
 const std::string kAeInquiry = "81 09 04 39 FF";
 const std::string kIpReset = "02 00 00 01 00 00 00 00 01";
+
+// The same table runs through the library (reply timeout 1 s) and through the camera object the
+// controller uses (reply timeout 5 s).
+enum Layer { LAYER_LIBRARY, LAYER_CAMERA };
 
 struct Param {
     size_t index;
     int transport;
+    Layer layer;
 };
 
 void PrintTo(const Param &p, std::ostream *os)
 {
-    *os << kCases[p.index].label << " over " << rigName(p.transport);
+    *os << kCases[p.index].label << " over " << rigName(p.transport) << (p.layer == LAYER_CAMERA ? " (camera)" : "");
 }
 
 std::vector<Param> allParams()
 {
     std::vector<Param> out;
-    for (size_t i = 0; i < kCases.size(); i++) {
-        for (int t = RIG_PTY; t <= RIG_WS; t <<= 1) {
-            if ((kCases[i].transports & t) != 0) {
-                out.push_back({i, t});
+    for (Layer layer : {LAYER_LIBRARY, LAYER_CAMERA}) {
+        for (size_t i = 0; i < kCases.size(); i++) {
+            for (int t = RIG_PTY; t <= RIG_WS; t <<= 1) {
+                if ((kCases[i].transports & t) != 0) {
+                    out.push_back({i, t, layer});
+                }
             }
         }
     }
@@ -95,21 +106,48 @@ TEST_P(ViscaReply, Case)
 {
     const ReplyCase &c = kCases[GetParam().index];
     int transport = GetParam().transport;
+    bool camera = GetParam().layer == LAYER_CAMERA;
     ViscaRig rig;
-    ASSERT_TRUE(rig.open(transport, c.simArgs)) << rigName(transport);
-    VISCA_set_wait_reply(rig.client(), c.waitReply);
+    long long timeoutMs;
+    if (camera) {
+        ASSERT_TRUE(rig.openCamera(transport, c.simArgs, static_cast<uint8_t>(c.waitReply))) << rigName(transport);
+        timeoutMs = 5000;
+    } else {
+        ASSERT_TRUE(rig.open(transport, c.simArgs)) << rigName(transport);
+        VISCA_set_wait_reply(rig.client(), c.waitReply);
+        timeoutMs = 1000;
+    }
 
     uint8_t mode = 0xEE;
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
     long long start = monotonicMs();
-    int result = c.op == OP_COMMAND ? VISCA_set_zoom_stop(rig.client()) : VISCA_get_auto_exp_mode(rig.client(), &mode);
+    int result;
+    if (camera) {
+        result = c.op == OP_COMMAND ? rig.camera()->ptzCtrl(CTRL_PTZ_STOP, &param)
+                                    : rig.camera()->imageCtrl(CTRL_IMAGE_INQ_AE_MODE, &param);
+    } else {
+        result = c.op == OP_COMMAND ? VISCA_set_pantilt_stop(rig.client(), 0, 0) : VISCA_get_auto_exp_mode(rig.client(), &mode);
+    }
     long long took = monotonicMs() - start;
 
-    EXPECT_EQ(c.expected, result);
-    EXPECT_GE(took, c.minMs);
-    EXPECT_LE(took, c.maxMs);
-    if (c.op == OP_INQUIRY) {
-        // The answer is read only on success; otherwise the caller's value stays.
-        EXPECT_EQ(result == VISCA_SUCCESS ? 0x0A : 0xEE, mode);
+    if (camera) {
+        EXPECT_EQ(c.ctrl, result);
+        if (c.op == OP_INQUIRY) {
+            EXPECT_EQ(result == CTRL_RESULT_SUCC ? INQ_AE_SHUTTER_PRIORITY : INQ_RESULT_UNKNOWN, param.result);
+        }
+    } else {
+        EXPECT_EQ(c.code, result);
+        if (c.op == OP_INQUIRY) {
+            // The answer is read only on success; otherwise the caller's value stays.
+            EXPECT_EQ(result == VISCA_SUCCESS ? 0x0A : 0xEE, mode);
+        }
+    }
+    if (c.waits) {
+        EXPECT_GE(took, timeoutMs - 100);
+        EXPECT_LE(took, timeoutMs + 1500);
+    } else {
+        EXPECT_LE(took, c.waitReply == 1 || c.op == OP_INQUIRY ? 1000 : 300);
     }
 
     std::vector<std::string> expected;
@@ -117,7 +155,7 @@ TEST_P(ViscaReply, Case)
         expected.push_back(kIpReset);
     }
     if (c.received) {
-        expected.push_back(onWire(transport, c.op == OP_COMMAND ? kZoomStop : kAeInquiry, c.op == OP_INQUIRY, 1));
+        expected.push_back(onWire(transport, c.op == OP_COMMAND ? kPanTiltStop : kAeInquiry, c.op == OP_INQUIRY, 1));
     }
     rig.sim().waitFor("RX", expected.size(), 2000);
     EXPECT_EQ(expected, rig.received());
@@ -125,7 +163,7 @@ TEST_P(ViscaReply, Case)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ViscaReply, testing::ValuesIn(allParams()), [](const testing::TestParamInfo<Param> &info) {
-    return std::string(kCases[info.param.index].label) + "_" +
+    return std::string(info.param.layer == LAYER_CAMERA ? "camera_" : "library_") + kCases[info.param.index].label + "_" +
            (info.param.transport == RIG_IP ? std::string("visca_ip") : std::string(rigName(info.param.transport)));
 });
 
@@ -139,7 +177,7 @@ TEST_P(ViscaStaleReply, LateCompletionIsNotTheNextAnswer)
     ViscaRig rig;
     ASSERT_TRUE(rig.open(transport, {"--script", "slow", "--late-ms", "1300", "--set", "ae=0B"}));
     VISCA_set_wait_reply(rig.client(), 1);
-    EXPECT_EQ(VISCA_TIMEOUT, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_TIMEOUT, VISCA_set_pantilt_stop(rig.client(), 0, 0));
     if (transport != RIG_TCP) {
         // The late completion has been written and waits on the client's side (a TCP command's
         // connection is gone by then, and the late completion with it).
@@ -160,7 +198,7 @@ TEST(ViscaWebSocketFrames, AckAndCompletionComeAsSeparateFrames)
     ViscaRig rig;
     ASSERT_TRUE(rig.open(RIG_WS, {}));
     VISCA_set_wait_reply(rig.client(), 1);
-    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0));
     EXPECT_EQ((std::vector<std::string>{"90 41 FF", "90 51 FF"}), rig.sim().texts("TX"));
 }
 
@@ -169,7 +207,7 @@ TEST(ViscaOverIp, MergedAckAndCompletionInOneDatagram)
     ViscaRig rig;
     ASSERT_TRUE(rig.open(RIG_IP, {"--reply", "merged", "--strict"}));
     VISCA_set_wait_reply(rig.client(), 1);
-    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0));
     std::vector<std::string> tx = rig.sim().texts("TX");
     ASSERT_EQ(2u, tx.size());
     EXPECT_EQ("02 01 00 01 00 00 00 00 01", tx[0]);                   // reset acknowledged
@@ -181,21 +219,21 @@ TEST(ViscaOverIp, SequenceNumbersCountUpAndWrap)
     ViscaRig rig;
     ASSERT_TRUE(rig.open(RIG_IP, {"--strict"}));
     VISCA_set_wait_reply(rig.client(), 1);
-    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0));
     // Jumps of less than half the number space still count as forward for the strict camera.
     rig.client()->ipSequence = 0x80000000u;
-    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0));
     rig.client()->ipSequence = 0xFFFFFFFFu;
-    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
-    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
-    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0));
     std::vector<std::string> rx = rig.received();
     ASSERT_EQ(6u, rx.size());
-    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 1), rx[1]);
-    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 0x80000000u), rx[2]);
-    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 0xFFFFFFFFu), rx[3]);
-    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 0), rx[4]);
-    EXPECT_EQ(onWire(RIG_IP, kZoomStop, false, 1), rx[5]);
+    EXPECT_EQ(onWire(RIG_IP, kPanTiltStop, false, 1), rx[1]);
+    EXPECT_EQ(onWire(RIG_IP, kPanTiltStop, false, 0x80000000u), rx[2]);
+    EXPECT_EQ(onWire(RIG_IP, kPanTiltStop, false, 0xFFFFFFFFu), rx[3]);
+    EXPECT_EQ(onWire(RIG_IP, kPanTiltStop, false, 0), rx[4]);
+    EXPECT_EQ(onWire(RIG_IP, kPanTiltStop, false, 1), rx[5]);
     EXPECT_TRUE(rig.sim().texts("REJECT").empty());
 }
 
@@ -204,9 +242,9 @@ TEST(ViscaOverIp, StrictCameraRefusesAStaleSequenceNumber)
     ViscaRig rig;
     ASSERT_TRUE(rig.open(RIG_IP, {"--strict"}));
     VISCA_set_wait_reply(rig.client(), 1);
-    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0));
     rig.client()->ipSequence = 1; // a client that does not count up
-    EXPECT_EQ(VISCA_FAILURE, VISCA_set_zoom_stop(rig.client()));
+    EXPECT_EQ(VISCA_FAILURE, VISCA_set_pantilt_stop(rig.client(), 0, 0));
     EXPECT_EQ(1u, rig.sim().texts("REJECT").size());
 }
 
