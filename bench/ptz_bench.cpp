@@ -11,8 +11,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "bench/BenchStats.h"
+#include "camera/Connect.h"
+#include "camera/CtrlCmd.h"
+#include "camera/CtrlParam.h"
+#include "camera/ProtocolFactory.h"
+#include "store/DeviceInfo.h"
 #include "sim/keypad/KeypadSimClient.h"
 #include "tests/system/SystemHarness.h"
 
@@ -123,21 +131,169 @@ void benchIdle(int seconds)
            (t1 - t0) / 1000.0);
     fflush(stdout);
 }
+// The camera simulator of the network benchmarks, in the sandbox's camera namespace.
+constexpr const char *BENCH_CAMERA_IP = "192.168.5.170";
+constexpr int VISCA_IP_PORT = 52381;
+
+struct CamSim {
+    pid_t pid = -1;
+    std::string record;
+    bool start(const std::vector<std::string> &args)
+    {
+        record = "/tmp/bench-visca-sim.rec";
+        unlink(record.c_str());
+        std::vector<std::string> argv = {std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/platform/sandbox-cam",
+                                         buildDir() + "/sim/visca/visca_sim"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.push_back("--record");
+        argv.push_back(record);
+        pid = startProcess(argv, "/tmp/bench-visca-sim.out");
+        return pid > 0 && waitForText(record, "READY", 5000);
+    }
+    ~CamSim() { stopProcess(pid); }
+};
+
+std::vector<uint8_t> parseHex(const std::string &text)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < text.size();) {
+        if (isxdigit(static_cast<unsigned char>(text[i])) && isxdigit(static_cast<unsigned char>(text[i + 1]))) {
+            bytes.push_back(static_cast<uint8_t>(strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
+            i += 2;
+        } else {
+            i++;
+        }
+    }
+    return bytes;
+}
+
+// The last datagram the simulator received, as bytes.
+std::vector<uint8_t> lastReceived(const std::string &record)
+{
+    std::string data = readFile(record);
+    size_t at = data.rfind(" RX ");
+    if (at == std::string::npos) {
+        return {};
+    }
+    size_t end = data.find('\n', at);
+    return parseHex(data.substr(at + 4, end - at - 4));
+}
+
+// ProtocolFactory::ptzCtrl on a VISCA-over-IP camera with response on, against a bare UDP exchange
+// of the same bytes with the same simulator.
+void benchRoundTrip(int runs)
+{
+    CamSim sim;
+    if (!sim.start({"--transport", "visca-ip", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(VISCA_IP_PORT), "--delay-ms", "0"})) {
+        printf("round trip: the VISCA-over-IP simulator did not start\n");
+        return;
+    }
+    ConnectInfo info;
+    memset(&info, 0, sizeof(info));
+    info.protocol = PROTOCOL_SONY_VISCA_UDP;
+    info.port = VISCA_IP_PORT;
+    info.address = 1;
+    snprintf(info.host, sizeof(info.host), "%s", BENCH_CAMERA_IP);
+    ProtocolFactory *camera = nullptr;
+    if (createConnect(&camera, &info, 1) != 0 || camera == nullptr) {
+        printf("round trip: createConnect failed\n");
+        return;
+    }
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    param.panSpeed = 10;
+    param.tiltSpeed = 10;
+    std::vector<double> unit;
+    for (int i = 0; i < runs; i++) {
+        int cmd = (i & 1) ? CTRL_PTZ_STOP : CTRL_PTZ_UP;
+        double t0 = nowMs();
+        int rc = camera->ptzCtrl(cmd, &param);
+        double t1 = nowMs();
+        if (rc != CTRL_RESULT_SUCC) {
+            printf("round trip: ptzCtrl answered %d\n", rc);
+            break;
+        }
+        unit.push_back(t1 - t0);
+    }
+    std::vector<uint8_t> sample = lastReceived(sim.record);
+    destroyConnect(&camera);
+
+    // The bare exchange: the same datagram (its sequence number counted up), answered with the
+    // acknowledgement and the completion.
+    std::vector<double> bare;
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    struct sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(VISCA_IP_PORT);
+    struct sockaddr_in peer = {};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(VISCA_IP_PORT);
+    inet_pton(AF_INET, BENCH_CAMERA_IP, &peer.sin_addr);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    if (sample.size() < 9 || bind(fd, reinterpret_cast<struct sockaddr *>(&local), sizeof(local)) != 0 ||
+        connect(fd, reinterpret_cast<struct sockaddr *>(&peer), sizeof(peer)) != 0) {
+        printf("round trip: bare UDP set-up failed (sample of %zu bytes)\n", sample.size());
+    } else {
+        struct timeval tv = {1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        uint32_t seq = (static_cast<uint32_t>(sample[4]) << 24) | (sample[5] << 16) | (sample[6] << 8) | sample[7];
+        for (int i = 0; i < runs; i++) {
+            seq++;
+            sample[4] = static_cast<uint8_t>(seq >> 24);
+            sample[5] = static_cast<uint8_t>(seq >> 16);
+            sample[6] = static_cast<uint8_t>(seq >> 8);
+            sample[7] = static_cast<uint8_t>(seq);
+            double t0 = nowMs();
+            send(fd, sample.data(), sample.size(), 0);
+            bool done = false;
+            uint8_t buf[64];
+            while (!done) {
+                ssize_t n = recv(fd, buf, sizeof(buf), 0);
+                if (n <= 0) {
+                    break;
+                }
+                // Completion: 9z 5y FF after the 8-byte header.
+                for (ssize_t k = 8; k + 1 < n; k++) {
+                    if ((buf[k] & 0xF0) == 0x50 && buf[k + 1] == 0xFF) {
+                        done = true;
+                    }
+                }
+            }
+            double t1 = nowMs();
+            if (!done) {
+                printf("round trip: bare exchange got no completion\n");
+                break;
+            }
+            bare.push_back(t1 - t0);
+        }
+    }
+    close(fd);
+    benchPrint("round trip: ptzCtrl, VISCA-over-IP, response on", "ms", unit);
+    benchPrint("round trip: bare UDP send and receive", "ms", bare);
+    if (!unit.empty() && !bare.empty()) {
+        printf("%-44s %.2f\n", "round trip: ratio of medians (ptzCtrl / bare)", benchStats(unit).median / benchStats(bare).median);
+    }
+    fflush(stdout);
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
     int idleSeconds = 30;
     int startupRuns = 10;
+    int roundTrips = 500;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--quick") == 0) {
             idleSeconds = 3;
             startupRuns = 3;
+            roundTrips = 50;
         }
     }
     signal(SIGPIPE, SIG_IGN);
     printf("ptz_keyboard benchmarks (figures only; nothing here fails)\n");
     benchStartup(startupRuns);
+    benchRoundTrip(roundTrips);
     benchIdle(idleSeconds);
     return 0;
 }
