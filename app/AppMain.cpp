@@ -3,7 +3,8 @@
 // Signals: every asynchronous signal is blocked in all threads and taken by one signal thread with
 // sigwaitinfo, so the release, the reboot and the log lines run as ordinary code instead of inside a
 // handler. Only the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL) have handlers, which write with
-// async-signal-safe calls only.
+// async-signal-safe calls only. Board commands run through runShellCommand, which gives them a clean
+// signal mask instead of the blocked one every thread here has.
 #include "app/AppMain.h"
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "common/LockGuard.h"
 #include "common/Log.h"
 #include "common/Paths.h"
+#include "common/ShellCommand.h"
 #include "common/Utils.h"
 #include "input/InputSystemMcu.h"
 
@@ -245,7 +247,7 @@ void signalHandler(int sig)
                 }
             }
         }
-        system("reboot");
+        runShellCommand("reboot");
     } else if (sig == SIGINT) {
         MutexLockGuard guard(&gKeyboardMutex);
         if (gKeyboard != nullptr && !gKeyboard->isReleaseRequested()) {
@@ -257,17 +259,17 @@ void signalHandler(int sig)
 
 void initPinMux()
 {
-    system(PATH_HIMM " 0x120F0824 0x80");
-    system(PATH_HIMM " 0x120F0834 0x80");
-    system(PATH_HIMM " 0x120F001C 0x1");
-    system(PATH_HIMM " 0x120F0020 0x1");
-    system(PATH_HIMM " 0x120F002C 0x1");
-    system(PATH_HIMM " 0x120F0030 0x1");
+    runShellCommand(PATH_HIMM " 0x120F0824 0x80");
+    runShellCommand(PATH_HIMM " 0x120F0834 0x80");
+    runShellCommand(PATH_HIMM " 0x120F001C 0x1");
+    runShellCommand(PATH_HIMM " 0x120F0020 0x1");
+    runShellCommand(PATH_HIMM " 0x120F002C 0x1");
+    runShellCommand(PATH_HIMM " 0x120F0030 0x1");
 }
 
 void disableTcpTimestamps()
 {
-    system("sysctl -w net.ipv4.tcp_timestamps=0");
+    runShellCommand("sysctl -w net.ipv4.tcp_timestamps=0");
 }
 
 int appMain()

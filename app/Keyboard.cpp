@@ -14,6 +14,7 @@
 #include "common/LockGuard.h"
 #include "common/Log.h"
 #include "common/Paths.h"
+#include "common/ShellCommand.h"
 #include "common/Utils.h"
 #include "input/InputSystemMcu.h"
 #include "store/Database.h"
@@ -415,7 +416,7 @@ void Keyboard::onNetworkSetupSucc()
     if (mServicesStarted == 0) {
         // The discovery responder starts here once it is built; the production service is started
         // and never spoken to.
-        system(PATH_LINESIDE_AGENT "&");
+        runShellCommand(PATH_LINESIDE_AGENT "&");
         mServicesStarted = 1;
     }
     int status = NETWORK_STATUS_SETUP_FAIL;

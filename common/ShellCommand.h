@@ -1,0 +1,11 @@
+// Runs a fixed command text through /bin/sh and waits for it. Used instead of system(): the program
+// blocks its asynchronous signals in every thread for the signal thread, and system() would hand that
+// mask (and the ignored SIGPIPE and SIGCHLD) to the command, so a service started that way could not be
+// stopped with SIGTERM; system() also sets SIGINT to ignored in the whole process while a command runs,
+// which discards a SIGINT still pending at that moment.
+#pragma once
+
+// Only for texts fixed in the program: nothing from outside may reach the shell. The command gets an
+// empty signal mask, default signal actions and no descriptor beyond 0, 1 and 2. The wait status of the
+// shell, or -1 when it could not be started or its status is gone (SIGCHLD ignored: the kernel reaped it).
+int runShellCommand(const char *command);
