@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -153,7 +154,9 @@ TEST(StartupFailure, Table)
         EXPECT_EQ(exitCode(status), 255);
         EXPECT_TRUE(waitForText(APP_LOG, c.message, 0, logStart));
         EXPECT_TRUE(waitForText(APP_LOG, "init fail", 0, logStart));
-        EXPECT_EQ(readFile(APP_LOG).find("controller running", logStart), std::string::npos);
+        std::string log = readFile(APP_LOG).substr(logStart);
+        EXPECT_EQ(log.find("controller running"), std::string::npos);
+        EXPECT_EQ(countOf(log, "********** Application running **********"), 1u) << "no banner repeated";
     }
 }
 
@@ -189,4 +192,122 @@ TEST(Signals, ReleaseWorksWhenStartedWithSigintIgnored)
     ASSERT_TRUE(waitExit(unit.pid, 10000, &status));
     EXPECT_EQ(exitCode(status), 0);
     unit.pid = -1;
+}
+
+namespace {
+// Replaces a board tool of the sandbox by a script of the test.
+bool replaceTool(const std::string &name, const std::string &script)
+{
+    std::string path = "/mnt/mtd/oem/bin/" + name;
+    unlink(path.c_str());
+    return writeFile(path, "#!/bin/sh\n" + script) && chmod(path.c_str(), 0755) == 0;
+}
+
+// The hexadecimal mask of a /proc status line ("SigBlk:\t..."); all ones when it is missing.
+unsigned long long maskOf(const std::string &status, const std::string &name)
+{
+    size_t at = status.find(name + ":\t");
+    return at == std::string::npos ? ~0ULL : strtoull(status.c_str() + at + name.size() + 2, nullptr, 16);
+}
+
+unsigned long long bit(int sig) { return 1ULL << (sig - 1); }
+} // namespace
+
+TEST(Signals, SignalsBeforeTheControllerExists)
+{
+    // The first register write blocks until the test lets it go (bounded at 10 s by the script), so the
+    // signals arrive before the controller is made.
+    ASSERT_TRUE(replaceTool("himm", "echo \"himm $*\" >> /tmp/standin-calls.log\n"
+                                    "if [ ! -e /tmp/himm-started ]; then\n"
+                                    "  : > /tmp/himm-started; i=0\n"
+                                    "  while [ ! -e /tmp/himm-go ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                                    "fi\n"));
+    Unit unit;
+    ASSERT_TRUE(unit.startLinks());
+    ASSERT_TRUE(unit.start(false));
+    ASSERT_TRUE(waitForPath("/tmp/himm-started", 5000));
+    // Before the controller exists: SIGINT is only logged, SIGUSR1 still reboots.
+    kill(unit.pid, SIGINT);
+    kill(unit.pid, SIGUSR1);
+    EXPECT_TRUE(waitForText(APP_LOG, "Application capture signal:2,", 3000));
+    EXPECT_TRUE(waitForText(APP_LOG, "Application capture signal:10,", 3000));
+    EXPECT_TRUE(waitForText(STANDIN_LOG, "reboot\n", 3000));
+    EXPECT_FALSE(fileExists("/tmp/himm-go")) << "all of it while the command was still running";
+    ASSERT_TRUE(writeFile("/tmp/himm-go", ""));
+    ASSERT_TRUE(waitForText(APP_LOG, "controller running", 10000));
+    EXPECT_TRUE(isRunning(unit.pid));
+    kill(unit.pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(waitExit(unit.pid, 10000, &status));
+    EXPECT_EQ(exitCode(status), 0);
+    unit.pid = -1;
+}
+
+TEST(Signals, BoardCommandsStartWithACleanSignalMask)
+{
+    // The production service is started in the background after the network set-up; it must be
+    // stoppable like any process, not inherit the unit's blocked signals.
+    // The script becomes grep, which reads its own status (the mask it was started with).
+    ASSERT_TRUE(replaceTool("lineside_agent", "exec grep -E '^Sig(Blk|Ign)' /proc/self/status > /tmp/agent-signals\n"));
+    Unit unit;
+    ASSERT_TRUE(unit.startLinks());
+    ASSERT_TRUE(unit.start());
+    ASSERT_TRUE(waitForText("/tmp/agent-signals", "SigIgn:", 5000));
+    std::string status = readFile("/tmp/agent-signals");
+    EXPECT_EQ(maskOf(status, "SigBlk") & 0x7fffffffULL, 0u) << status;
+    // A shell ignores SIGINT and SIGQUIT in its background jobs; nothing else may be ignored.
+    EXPECT_EQ(maskOf(status, "SigIgn") & 0x7fffffffULL & ~(bit(SIGINT) | bit(SIGQUIT)), 0u) << status;
+}
+
+TEST(Signals, SegvIsLoggedThenEndsTheProcess)
+{
+    struct rlimit noCore = {0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    Unit unit;
+    ASSERT_TRUE(unit.startLinks());
+    ASSERT_TRUE(unit.start());
+    size_t logStart = readFile(APP_LOG).size();
+    kill(unit.pid, SIGSEGV);
+    // Sent with kill: si_code is SI_USER (0), which names nothing; the address field then holds the
+    // sender's ids, so only the line's form is checked.
+    EXPECT_TRUE(waitForText(APP_LOG, "Application capture signal:11,", 3000, logStart));
+    std::string log = readFile(APP_LOG).substr(logStart);
+    EXPECT_NE(log.find("info.si_code,0 ()"), std::string::npos) << log;
+    size_t addr = log.find("info.si_addr,0x");
+    ASSERT_NE(addr, std::string::npos) << log;
+    EXPECT_LT(log.find(" signum = 11", addr), log.find('\n', addr)) << log;
+    EXPECT_TRUE(isRunning(unit.pid)) << "the handler waits before the process ends";
+    // After the wait the default action ends the process instead of returning to the fault.
+    int status = 0;
+    ASSERT_TRUE(waitExit(unit.pid, 45000, &status));
+    unit.pid = -1;
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+}
+
+TEST(Startup, KeyToneFollowsTheSettings)
+{
+    // Frame of the key tone command: head, 0x84, on (0) or off (1), two zero bytes, sum.
+    const std::string toneOn("\xff\x84\x00\x00\x00\x84", 6);
+    const std::string toneOff("\xff\x84\x01\x00\x00\x85", 6);
+    const struct {
+        const char *label;
+        const char *config; // written over config.xml, or null for the shipped file
+        const std::string &tone;
+    } cases[] = {
+        {"shipped settings, sound on", nullptr, toneOn},
+        {"unreadable config.xml: built-in settings, tone off", "<content><systemConfig>\n", toneOff},
+    };
+    const std::string shipped = readFile("/mnt/mtd/param/config/config.xml");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(writeFile("/mnt/mtd/param/config/config.xml", c.config != nullptr ? c.config : shipped));
+        unlink("/tmp/ttyAMA2.out");
+        Unit unit;
+        ASSERT_TRUE(unit.startLinks());
+        ASSERT_TRUE(unit.start());
+        EXPECT_TRUE(waitForText("/tmp/ttyAMA2.out", c.tone, 3000));
+        EXPECT_EQ(readFile("/tmp/ttyAMA2.out").find(&c.tone == &toneOn ? toneOff : toneOn), std::string::npos);
+        unit.stop();
+    }
 }
