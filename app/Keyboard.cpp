@@ -226,40 +226,35 @@ int Keyboard::updateSysStatus()
         return -1;
     }
 
-    // Settings that older files lack: each element missing from the factory copy gets its default in
-    // the factory copy and then in config.xml. Only the file that lacks it is written, so a value the
-    // user set in config.xml is never overwritten.
-    bool present;
-    if (xmlGetViscaResponse(PATH_DEFAULT_CONFIG_XML, &present) == XML_ERR_NO_VISCA_RESPONSE) {
-        xmlModifyViscaResponse(PATH_DEFAULT_CONFIG_XML, false);
-        if (xmlGetViscaResponse(PATH_CONFIG_XML, &present) == XML_ERR_NO_VISCA_RESPONSE) {
-            xmlModifyViscaResponse(PATH_CONFIG_XML, false);
+    // Settings that older files lack. Each file gets the default of an element it lacks, the factory
+    // copy first, and nothing else: a value that is there, the user's above all, is never overwritten.
+    // config.xml is checked on its own, not only when the factory copy lacks the element: a config.xml
+    // of an older firmware beside a newer factory copy would otherwise stay unreadable, and the unit
+    // would run (and save its network) with the built-in settings.
+    static const struct {
+        int (*get)(const char *path, bool *out);
+        int missing;
+        int (*modify)(const char *path, bool enable);
+        bool value;
+    } kSwitches[] = {
+        {xmlGetViscaResponse, XML_ERR_NO_VISCA_RESPONSE, xmlModifyViscaResponse, false},
+        {xmlGetInvertTilt, XML_ERR_NO_INVERT_TILT, xmlModifyInvertTilt, false},
+        {xmlGetInvertPan, XML_ERR_NO_INVERT_PAN, xmlModifyInvertPan, false},
+        {xmlGetjoystickbuttom, XML_ERR_NO_JOYSTICK_BUTTOM, xmlModifyjoystickbuttom, true},
+    };
+    static const char *const kFiles[] = {PATH_DEFAULT_CONFIG_XML, PATH_CONFIG_XML};
+    for (const auto &sw : kSwitches) {
+        for (const char *file : kFiles) {
+            bool present;
+            if (sw.get(file, &present) == sw.missing) {
+                sw.modify(file, sw.value);
+            }
         }
     }
-    if (xmlGetInvertTilt(PATH_DEFAULT_CONFIG_XML, &present) == XML_ERR_NO_INVERT_TILT) {
-        xmlModifyInvertTilt(PATH_DEFAULT_CONFIG_XML, false);
-        if (xmlGetInvertTilt(PATH_CONFIG_XML, &present) == XML_ERR_NO_INVERT_TILT) {
-            xmlModifyInvertTilt(PATH_CONFIG_XML, false);
+    for (const char *file : kFiles) {
+        if (getDisableFunc(file, &disable) == -1) {
+            addMissingDisableFunc(file);
         }
-    }
-    if (xmlGetInvertPan(PATH_DEFAULT_CONFIG_XML, &present) == XML_ERR_NO_INVERT_PAN) {
-        xmlModifyInvertPan(PATH_DEFAULT_CONFIG_XML, false);
-        if (xmlGetInvertPan(PATH_CONFIG_XML, &present) == XML_ERR_NO_INVERT_PAN) {
-            xmlModifyInvertPan(PATH_CONFIG_XML, false);
-        }
-    }
-    if (xmlGetjoystickbuttom(PATH_DEFAULT_CONFIG_XML, &present) == XML_ERR_NO_JOYSTICK_BUTTOM) {
-        xmlModifyjoystickbuttom(PATH_DEFAULT_CONFIG_XML, true);
-        if (xmlGetjoystickbuttom(PATH_CONFIG_XML, &present) == XML_ERR_NO_JOYSTICK_BUTTOM) {
-            xmlModifyjoystickbuttom(PATH_CONFIG_XML, true);
-        }
-    }
-    if (getDisableFunc(PATH_DEFAULT_CONFIG_XML, &disable) == -1) {
-        DisableFunc off;
-        memset(&off, 0, sizeof(off));
-        modifyDisableFunc(PATH_DEFAULT_CONFIG_XML, &off);
-        // Only the switches config.xml lacks: a switch the user set keeps its value.
-        addMissingDisableFunc(PATH_CONFIG_XML);
     }
 
     if (xmlGetSysSetting(PATH_CONFIG_XML, &setting) != 0) {

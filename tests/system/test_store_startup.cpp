@@ -178,6 +178,27 @@ TEST(SettingsStartup, OlderFactoryFileGetsItsSwitchesOnce)
     expectNoTemporaryFiles();
 }
 
+TEST(SettingsStartup, OlderConfigBesideANewerFactoryCopyGetsItsSwitches)
+{
+    // After an upgrade the factory copy has every element while the user's config.xml does not: the
+    // missing elements are added to config.xml alone, and the user's values (network included) stay.
+    const std::string factory = readFile(kDefaultConfig);
+    std::string old = fixture("config-before-switches.xml");
+    std::string migrated = fixture("config-before-switches-migrated.xml");
+    for (std::string *text : {&old, &migrated}) {
+        size_t at = text->find("<ip>192.168.5.180</ip>");
+        ASSERT_NE(at, std::string::npos);
+        text->replace(at, strlen("<ip>192.168.5.180</ip>"), "<ip>192.168.5.99</ip>");
+    }
+    ASSERT_TRUE(writeFile(kConfig, old));
+
+    std::string log = runOnce(true);
+    EXPECT_EQ(log.find("updateSysStatus fail"), std::string::npos);
+    EXPECT_EQ(readFile(kConfig), migrated);
+    EXPECT_EQ(readFile(kDefaultConfig), factory) << "the factory copy had everything and is left alone";
+    expectNoTemporaryFiles();
+}
+
 TEST(DeviceStoreStartup, ShippedEmptyDatabaseGivesCameraOneWithDefaults)
 {
     EXPECT_EQ(sqlite(kDevices, "SELECT COUNT(*) FROM VIDEO_CONFERENCE_DEVICES;"), "0\n");
