@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+
+#include "common/Utils.h"
 
 TEST(DeviceInfo, FreshRecordHasTheDefaults)
 {
@@ -74,4 +77,38 @@ TEST(Records, SettingsLayout)
     memset(&n, 0, sizeof(n));
     strcpy(n.mac, "00:84:12:23:34:45");
     EXPECT_EQ(strlen(n.mac), sizeof(n.mac) - 1);
+}
+
+TEST(Records, LongTextsKeepTheirFieldsTerminated)
+{
+    // The bounded copy every writer of these fields uses: a text of the field's width minus one fills
+    // it; a longer one is cut there. Nothing is written past the field.
+    DeviceInfo d;
+    struct {
+        SysVersion v;
+        char guard; // the byte after the record's last field
+    } held;
+    memset(&held, 0x55, sizeof(held));
+    SysVersion &v = held.v;
+    const struct {
+        const char *label;
+        char *field;
+        int width;
+        size_t length;
+        size_t kept;
+    } cases[] = {
+        {"ip of 63 characters", d.ip, sizeof(d.ip), 63, 63},
+        {"ip of 64 characters", d.ip, sizeof(d.ip), 64, 63},
+        {"serial number of 64 characters", v.serialnumber, sizeof(v.serialnumber), 64, 63},
+        {"serial number of 100 characters", v.serialnumber, sizeof(v.serialnumber), 100, 63},
+        {"version of 40 characters", v.version, sizeof(v.version), 40, 31},
+    };
+    for (const auto &c : cases) {
+        std::string text(c.length, 'a');
+        char after = c.field[c.width];
+        copyString(c.field, text.c_str(), c.width);
+        EXPECT_EQ(strlen(c.field), c.kept) << c.label;
+        EXPECT_EQ(c.field[c.kept], '\0') << c.label;
+        EXPECT_EQ(c.field[c.width], after) << c.label << ": the next field is untouched";
+    }
 }

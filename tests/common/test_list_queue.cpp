@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 struct Node {
@@ -114,5 +115,22 @@ TEST(ListQueue, ConcurrentProducersKeepTheirOrder)
     drain();
     EXPECT_TRUE(ordered);
     EXPECT_EQ(_getListQueueCount(q), 0);
+    _destroyListQueue(q);
+}
+
+TEST(ListQueue, ForeachVisitsHeadToTailWithoutTakingNodes)
+{
+    static std::vector<int> seen;
+    seen.clear();
+    ListQueue *q = _initListQueue(4, 1);
+    for (int i = 1; i <= 5; i++) { // the fifth push drops node 1
+        _pushListQueue(q, makeNode(i));
+    }
+    _foreachListQueue(q, [](void *node) { seen.push_back(static_cast<Node *>(node)->value); });
+    EXPECT_EQ(seen, (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(_getListQueueCount(q), 4);
+    _foreachListQueue(q, nullptr);
+    _foreachListQueue(nullptr, [](void *) { seen.push_back(-1); });
+    EXPECT_EQ(seen.size(), 4u);
     _destroyListQueue(q);
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 TEST(LockGuard, NestedRequestsOfTheWriterNeitherBlockNorRelease)
@@ -73,3 +74,41 @@ TEST(LockGuardDeathTest, ReadToWriteUpgradeAborts)
     pthread_rwlock_destroy(&lock);
 }
 #endif
+
+TEST(LockGuard, FailedLockCallIsLoggedAndReleasesNothing)
+{
+    // The writer's nested request is the one accepted failure and stays quiet; any other failing lock
+    // call is logged, and its guard leaves the lock to its owner.
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ERRORCHECK);
+    pthread_mutex_t mutex;
+    pthread_mutex_init(&mutex, &attr);
+    pthread_rwlock_t lock;
+    pthread_rwlock_init(&lock, nullptr);
+    {
+        MutexLockGuard outer(&mutex);
+        ASSERT_EQ(outer.rc, 0);
+        WriteLockGuard outerWrite(&lock);
+        ASSERT_EQ(outerWrite.rc, 0);
+        testing::internal::CaptureStdout();
+        {
+            MutexLockGuard nested(&mutex);
+            EXPECT_EQ(nested.rc, EDEADLK);
+        }
+        std::string mutexLog = testing::internal::GetCapturedStdout();
+        EXPECT_NE(mutexLog.find("pthread_mutex_lock fail"), std::string::npos) << mutexLog;
+        EXPECT_EQ(pthread_mutex_unlock(&mutex), 0) << "the outer guard still holds the mutex";
+        EXPECT_EQ(pthread_mutex_lock(&mutex), 0);
+
+        testing::internal::CaptureStdout();
+        {
+            ReadLockGuard nestedRead(&lock);
+            WriteLockGuard nestedWrite(&lock);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the writer's nested requests are not faults";
+    }
+    pthread_rwlock_destroy(&lock);
+    pthread_mutex_destroy(&mutex);
+    pthread_mutexattr_destroy(&attr);
+}
