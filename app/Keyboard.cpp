@@ -10,6 +10,7 @@
 
 #include "app/CgiServer.h"
 #include "app/SysStatus.h"
+#include "camera/Connect.h"
 #include "camera/ProtocolFactory.h"
 #include "common/LockGuard.h"
 #include "common/Log.h"
@@ -26,7 +27,7 @@ Keyboard::Keyboard()
     : mNetwork(nullptr), mCgiServer(nullptr), mInput(nullptr), mDisplay(nullptr), mStatus(nullptr),
       mDatabase(nullptr), mProtocol(nullptr), mServicesStarted(0), mRunning(0), mInputRunning(0),
       mCustomRunning(0), mInputThread(), mCustomThread(), mCustomNumber(0), mCustomState{0, 0},
-      mReleaseRequested(false)
+      mReleaseRequested(false), mStopping(false), mCreateConnect(createConnect)
 {
     memset(&mDispEvServer, 0, sizeof(mDispEvServer));
     memset(mCustomToggle, 0, sizeof(mCustomToggle));
@@ -160,6 +161,9 @@ int Keyboard::stopThreads()
 {
     bool joinInput = false;
     bool joinDispEv = false;
+    // From here on nothing waits for a display: a thread that does would hold up the joins below
+    // and the network manager's.
+    mStopping = true;
     {
         WriteLockGuard guard(&mRwLock);
         if (mInputRunning) {
@@ -403,7 +407,10 @@ void onNetworkEvent(int event, void *user)
 void Keyboard::setNetworkStatus(int status)
 {
     mStatus->setNetworkStatus(status);
-    // The display repaints its network state on the control page once it exists.
+    int page = mStatus->getPage();
+    if (page == MENU_PAGE_CONTROL || page == MENU_PAGE_RESERVED_1) {
+        refreshUi(REFRESH_NETWORK_STATE, nullptr, 0);
+    }
 }
 
 void Keyboard::onNetworkSetupSucc()

@@ -23,6 +23,7 @@ KeyboardVideoConf::~KeyboardVideoConf()
 int KeyboardVideoConf::init()
 {
     deinit();
+    mStopping = false;
     bool failed = false;
     {
         // Held for the whole start, the first connection included: the nested requests of the
@@ -74,10 +75,7 @@ int KeyboardVideoConf::deinit()
         mNetwork->deinit();
     }
     WriteLockGuard guard(&mRwLock);
-    if (mDisplay != nullptr) {
-        delete mDisplay;
-        mDisplay = nullptr;
-    }
+    delete mDisplay.exchange(nullptr);
     closeAfUnixServer(&mDispEvServer);
     if (mInput != nullptr) {
         delete mInput;
@@ -121,12 +119,13 @@ int KeyboardVideoConf::initDatabase()
 int KeyboardVideoConf::initDisplaySystem()
 {
     int language = (mStatus->getLanguage() == LANGUAGE_CHINESE) ? 1 : 0;
-    mDisplay = new (std::nothrow) Display320240VideoConf(mStatus, language);
-    if (mDisplay == nullptr) {
+    DisplaySystem *display = new (std::nothrow) Display320240VideoConf(mStatus, language);
+    mDisplay = display;
+    if (display == nullptr) {
         LOG_ERR("mDisplay = NULL");
         return -1;
     }
-    if (mDisplay->init() < 0) {
+    if (display->init() < 0) {
         LOG_ERR("mDisplay->init() fail");
         return -1;
     }
@@ -165,8 +164,18 @@ int KeyboardVideoConf::loadDeviceList()
 
 int KeyboardVideoConf::reconnectCurrentDevice()
 {
-    // Current camera by id, then camera 1, then the defaults: comes with the camera connection.
-    DeviceInfo current;
-    mStatus->getCurrentDevice(&current);
-    return connectDevice(&current);
+    mStatus->setConnectStatus(CONNECT_STATUS_CONNECTING);
+    // The current camera as stored; when it was deleted, camera id 1; when that is gone too, the
+    // defaults of a new record.
+    DeviceInfo device = makeNewDeviceInfo();
+    {
+        ReadLockGuard guard(&mRwLock);
+        if (mDatabase != nullptr && mDatabase->getDeviceByID(&device, mStatus->getCurrentDeviceId()) != 1) {
+            device = makeNewDeviceInfo();
+            if (mDatabase->getDeviceByID(&device, 1) != 1) {
+                device = makeNewDeviceInfo();
+            }
+        }
+    }
+    return connectDevice(&device);
 }

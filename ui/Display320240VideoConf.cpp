@@ -7,10 +7,7 @@
 #include "common/Log.h"
 #include "common/Paths.h"
 
-Display320240VideoConf::Display320240VideoConf(SysStatus *status, int language)
-    : mStatus(status), mLanguage(language)
-{
-}
+Display320240VideoConf::Display320240VideoConf(SysStatus *status, int language) : DisplaySystem(status, language) {}
 
 int Display320240VideoConf::init()
 {

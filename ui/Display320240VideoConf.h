@@ -1,5 +1,5 @@
 // The 320x240 display of the video-conference edition. (Stand-in: it checks that the panel's device
-// node can be opened and draws nothing yet.)
+// node can be opened and records what the controller asks for; see DisplaySystem.h.)
 #pragma once
 
 #include "ui/DisplaySystem.h"
@@ -10,8 +10,4 @@ class Display320240VideoConf : public DisplaySystem {
 public:
     Display320240VideoConf(SysStatus *status, int language);
     int init() override;
-
-private:
-    SysStatus *mStatus;
-    int mLanguage;
 };

@@ -1,0 +1,85 @@
+// A controller for tests of the camera gate and the input loop: the real KeyboardVideoConf with a
+// status store, a device store on a temporary SQLite file, the stand-in display, and stand-in
+// cameras made by a stand-in connection factory. The cameras keep the one-command-at-a-time rule of
+// the real ones (a busy object answers CTRL_RESULT_FAIL at once) and record what they were asked.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/KeyboardVideoConf.h"
+#include "camera/ConnectInfo.h"
+#include "camera/CtrlCmd.h"
+#include "camera/CtrlParam.h"
+#include "camera/ProtocolFactory.h"
+#include "tests/store/StoreTestUtil.h"
+#include "ui/DisplaySystem.h"
+
+namespace apptest {
+
+enum CameraOp { OP_PTZ = 1, OP_IMAGE = 2, OP_MENU = 3, OP_OTHER = 4 };
+
+struct CameraCall {
+    int object; // serial number of the camera object that got it
+    int op;     // CameraOp
+    int cmd;
+    int preset;
+    long long ms; // monotonic time the camera received it
+};
+
+// The script and the record of every stand-in camera and of the factory, for one test at a time.
+struct CameraScript {
+    std::mutex mutex;
+    int connectResult = 0;                 // the factory's next result
+    std::vector<ConnectInfo> connects;     // every request the factory got
+    int commandResult = CTRL_RESULT_SUCC;  // the answer to every command
+    int slowCommand = 0;                   // this CtrlCmd takes slowMs before the camera answers
+    int slowMs = 0;
+    int wbMode = 0;                        // camera block of the inquiry (InquiryResult values)
+    int aeMode = 0;
+    int made = 0;                          // objects made so far
+    int alive = 0;                         // objects not yet destroyed
+    std::vector<CameraCall> calls;
+
+    void reset();
+    std::vector<CameraCall> callsCopy();
+    std::vector<int> commands(int op);
+};
+
+CameraScript &cameraScript();
+// The stand-in factory: releases the old object like createConnect, then makes a camera when the
+// script's result is 0.
+int standInConnect(ProtocolFactory **slot, ConnectInfo *info, uint8_t viscaResponse);
+
+long long monotonicMs();
+
+class TestKeyboard : public KeyboardVideoConf {
+public:
+    // Makes the status, the device store on dbPath (created from the shipped SQL when missing) and
+    // the display; the factory is the stand-in.
+    explicit TestKeyboard(const std::string &dbPath);
+    SysStatus *status() { return mStatus; }
+    Database *database() { return mDatabase; }
+    ProtocolFactory *protocol() { return mProtocol; }
+    DisplaySystem *display() { return mDisplay.load(); }
+    void setDisplay(DisplaySystem *display) { mDisplay = display; }
+    void setInput(InputSystem *input) { mInput = input; }
+    void startInputLoop();
+    void stopInputLoop();
+    const int32_t *customToggles() const { return mCustomToggle; }
+    int32_t *customToggles() { return mCustomToggle; }
+
+    // What the display was asked for.
+    std::vector<DisplayRequest> requests();
+    // The refresh codes (and prompt codes with "P" in front) in order, as one text: "78 86 P82".
+    std::string requestText();
+    void forgetRequests();
+};
+
+// A camera record stored under its channel; the id the store gave it comes back in id.
+DeviceInfo pelcoRecord(int channel, int address);
+DeviceInfo viscaNetworkRecord(int channel, const char *ip, int port);
+int storeDevice(Database *db, DeviceInfo *record);
+
+} // namespace apptest

@@ -1,0 +1,107 @@
+// The real ptz_keyboard in its sandbox reaching a real serial camera: camera 1 of the device store
+// is a Pelco-D camera on /dev/ttyAMA1 (the Pelco receiver simulator), connected at start-up.
+#include "tests/system/SystemHarness.h"
+
+#include <climits>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+const std::string kConfig = "/mnt/mtd/param/config/config.xml";
+const std::string kDevices = "/mnt/mtd/param/config/devices.db";
+const std::string kPelcoRecord = "/tmp/pelco.rec";
+
+// Runs the sqlite3 shell with one SQL text as its argument (no shell in between); true on success.
+bool runSql(const std::string &db, const std::string &sql)
+{
+    pid_t pid = startProcess({"/usr/bin/sqlite3", db, sql}, "/tmp/sqlite.out");
+    int status = 0;
+    return pid > 0 && waitExit(pid, 10000, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool replaceInFile(const std::string &path, const std::string &from, const std::string &to)
+{
+    std::string text = readFile(path);
+    size_t at = text.find(from);
+    if (at == std::string::npos) {
+        return false;
+    }
+    text.replace(at, from.size(), to);
+    return writeFile(path, text);
+}
+
+// The Pelco-D receiver linked at /dev/ttyAMA1, recording every frame into kPelcoRecord.
+pid_t startPelcoCamera()
+{
+    pid_t pid = startProcess({buildDir() + "/sim/pelco/pelco_sim", "-p", "d", "-l", "/dev/ttyAMA1", "-o", kPelcoRecord},
+                             "/tmp/pelco_sim.out");
+    if (pid > 0 && !waitForPath("/dev/ttyAMA1", 3000)) {
+        stopProcess(pid);
+        return -1;
+    }
+    return pid;
+}
+
+// Is one of the process's descriptors open on the file the link points to?
+bool holdsOpen(pid_t pid, const std::string &link)
+{
+    char target[PATH_MAX];
+    ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+    if (n <= 0) {
+        return false;
+    }
+    target[n] = '\0';
+    std::string fdDir = "/proc/" + std::to_string(pid) + "/fd/";
+    for (int fd = 0; fd < 256; fd++) {
+        char open[PATH_MAX];
+        ssize_t m = readlink((fdDir + std::to_string(fd)).c_str(), open, sizeof(open) - 1);
+        if (m > 0 && std::string(open, static_cast<size_t>(m)) == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class SerialCamera : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runSql(kDevices, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
+                                     "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
+                                     "VALUES ('192.168.5.171', 1259, '554', 5, 2400, 'onvif', 'pelcod', 1, 'ip');"))
+            << readFile("/tmp/sqlite.out");
+        ASSERT_TRUE(replaceInFile(kConfig, "<activeInterface>NETWORK</activeInterface>",
+                                  "<activeInterface>ANALOG</activeInterface>"));
+        camera = startPelcoCamera();
+        ASSERT_GT(camera, 0);
+        ASSERT_TRUE(unit.startLinks(true, false));
+        ASSERT_TRUE(unit.start());
+    }
+    void TearDown() override
+    {
+        unit.stop();
+        stopProcess(camera);
+    }
+
+    Unit unit;
+    pid_t camera = -1;
+};
+
+} // namespace
+
+TEST_F(SerialCamera, StartUpConnectsCameraOneOnTheSerialLine)
+{
+    ASSERT_TRUE(waitForText(APP_LOG, "camera 1 connected (protocol 6)", 5000)) << readFile(APP_LOG);
+    EXPECT_TRUE(holdsOpen(unit.pid, "/dev/ttyAMA1")) << "the Pelco camera holds the serial line open";
+    std::string log = readFile(APP_LOG);
+    EXPECT_EQ(log.find("getDeviceByChannel fail"), std::string::npos);
+    EXPECT_EQ(log.find("connect fail"), std::string::npos) << log;
+    EXPECT_EQ(countOf(readFile(kPelcoRecord), "BAD_SUM"), 0u);
+}
