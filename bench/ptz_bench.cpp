@@ -20,6 +20,9 @@
 #include "camera/CtrlCmd.h"
 #include "camera/CtrlParam.h"
 #include "camera/ProtocolFactory.h"
+#include "sim/pelco/PelcoReceiver.h"
+#include "store/ConfigXml.h"
+#include "store/DatabaseVideoConf.h"
 #include "store/DeviceInfo.h"
 #include "sim/keypad/KeypadSimClient.h"
 #include "tests/system/SystemHarness.h"
@@ -276,6 +279,194 @@ void benchRoundTrip(int runs)
     }
     fflush(stdout);
 }
+// Camera 1 of the flash: stored in devices.db, reached over the given interface.
+bool storeCamera1(int networkProtocol, int analogProtocol, bool network, const char *ip, int port)
+{
+    DatabaseVideoConf db;
+    if (db.init() != 0) {
+        return false;
+    }
+    DeviceInfo camera;
+    camera.channel = 1;
+    camera.address = 1;
+    camera.baudrate = 9600;
+    camera.networkProtocol = networkProtocol;
+    camera.analogProtocol = analogProtocol;
+    camera.ctrlPort = port;
+    snprintf(camera.ip, sizeof(camera.ip), "%s", ip);
+    camera.editDevType = network ? EDIT_DEV_TYPE_NET : EDIT_DEV_TYPE_ANALOG;
+    if (db.addDevice(&camera, sizeof(camera)) != 0) {
+        return false;
+    }
+    return xmlModifyActiveIf("/mnt/mtd/param/config/config.xml", network ? 1 : 0) == 0;
+}
+
+// What the keypad's polling periods alone cost: the keypad link reads every 20 ms and the input loop
+// takes an event every 15 ms, so a frame waits on average half of each and at most both.
+constexpr double FLOOR_MEAN_MS = (20.0 + 15.0) / 2.0;
+constexpr double FLOOR_WORST_MS = 20.0 + 15.0;
+
+void printLatency(const char *name, const std::vector<double> &samples)
+{
+    benchPrint(name, "ms", samples);
+    if (!samples.empty()) {
+        printf("%-44s floor mean %.1f ms, worst %.1f ms; median / mean floor = %.2f\n", "", FLOOR_MEAN_MS,
+               FLOOR_WORST_MS, benchStats(samples).median / FLOOR_MEAN_MS);
+    }
+}
+
+// Joystick moves alternate between two deflections so that no frame repeats the previous one; each
+// move is followed by the centre, whose stop is timed as well.
+struct JoystickMove {
+    int dir;
+    int deflection;
+};
+const JoystickMove BENCH_MOVES[] = {{3, 0x0A}, {2, 0xA0}, {4, 0x07}, {1, 0x70}};
+
+void benchJoystickPelco(int moves, Unit &unit, KeypadSimClient &keypad, PelcoReceiver &camera)
+{
+    std::vector<double> move;
+    std::vector<double> stop;
+    for (int i = 0; i < moves; i++) {
+        const JoystickMove &m = BENCH_MOVES[i % 4];
+        for (int phase = 0; phase < 2; phase++) {
+            camera.settle(1000);
+            size_t before = camera.records().size();
+            char line[64];
+            if (phase == 0) {
+                snprintf(line, sizeof(line), "joy %d %d", m.dir, m.deflection);
+            } else {
+                snprintf(line, sizeof(line), "joy 0 0");
+            }
+            double t0 = nowMs();
+            if (keypad.command(line) != 0 || !camera.waitForRecords(before + 1, 2000)) {
+                printf("joystick (Pelco-D): no frame for \"%s\"\n", line);
+                return;
+            }
+            double t1 = static_cast<double>(camera.records()[before].timeUs) / 1000.0;
+            (phase == 0 ? move : stop).push_back(t1 - t0);
+            // Let the input loop's 600 ms age and repeat rules stay out of the way of the next event.
+            sleepMs(40);
+        }
+    }
+    printLatency("joystick to wire, Pelco-D on the serial pty", move);
+    printLatency("centre to stop, Pelco-D on the serial pty", stop);
+}
+
+// The whole road on a Pelco-D camera: keypad simulator in, Pelco receiver out. Also the memory after
+// 1000 joystick moves.
+void benchMainRoadPelco(int moves, int memoryMoves)
+{
+    resetLog();
+    if (!storeCamera1(PROTOCOL_VISCA_UDP, PROTOCOL_PELCOD, false, "192.168.5.170", 1259)) {
+        printf("joystick (Pelco-D): camera 1 could not be stored\n");
+        return;
+    }
+    PelcoReceiver camera(PELCO_VARIANT_D);
+    if (camera.start() != 0) {
+        printf("joystick (Pelco-D): receiver did not start\n");
+        return;
+    }
+    unlink("/dev/ttyAMA1");
+    symlink(camera.slavePath().c_str(), "/dev/ttyAMA1");
+    Unit unit;
+    if (!unit.startLinks(true, false) || !unit.start()) {
+        printf("joystick (Pelco-D): the unit did not start\n");
+        return;
+    }
+    KeypadSimClient keypad;
+    if (keypad.attach(KEYPAD_SIM_SOCK) != 0) {
+        printf("joystick (Pelco-D): keypad simulator not reachable\n");
+        return;
+    }
+    sleepMs(500);
+    benchJoystickPelco(moves, unit, keypad, camera);
+    for (int i = 0; i < memoryMoves; i++) {
+        const JoystickMove &m = BENCH_MOVES[i % 4];
+        char line[64];
+        snprintf(line, sizeof(line), "joy %d %d", m.dir, m.deflection);
+        keypad.command(line);
+        sleepMs(16);
+        keypad.command("joy 0 0");
+        sleepMs(16);
+    }
+    camera.settle(2000);
+    printf("%-44s VmRSS %ld kB  VmHWM %ld kB\n", "memory after 1000 joystick moves", statusKb(unit.pid, "VmRSS:"),
+           statusKb(unit.pid, "VmHWM:"));
+    unit.stop();
+    camera.stop();
+}
+
+// The same road on a VISCA-over-IP camera in the camera namespace; the simulator's record has
+// millisecond stamps.
+void benchMainRoadViscaIp(int moves)
+{
+    resetLog();
+    CamSim sim;
+    if (!sim.start({"--transport", "visca-ip", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(VISCA_IP_PORT)})) {
+        printf("joystick (VISCA-over-IP): simulator did not start\n");
+        return;
+    }
+    if (!storeCamera1(PROTOCOL_SONY_VISCA_UDP, PROTOCOL_PELCOD, true, BENCH_CAMERA_IP, VISCA_IP_PORT)) {
+        printf("joystick (VISCA-over-IP): camera 1 could not be stored\n");
+        return;
+    }
+    Unit unit;
+    if (!unit.startLinks() || !unit.start()) {
+        printf("joystick (VISCA-over-IP): the unit did not start\n");
+        return;
+    }
+    KeypadSimClient keypad;
+    if (keypad.attach(KEYPAD_SIM_SOCK) != 0) {
+        printf("joystick (VISCA-over-IP): keypad simulator not reachable\n");
+        return;
+    }
+    sleepMs(1000);
+    std::vector<double> move;
+    std::vector<double> stop;
+    for (int i = 0; i < moves; i++) {
+        const JoystickMove &m = BENCH_MOVES[i % 4];
+        for (int phase = 0; phase < 2; phase++) {
+            size_t before = countOf(readFile(sim.record), " RX ");
+            char line[64];
+            if (phase == 0) {
+                snprintf(line, sizeof(line), "joy %d %d", m.dir, m.deflection);
+            } else {
+                snprintf(line, sizeof(line), "joy 0 0");
+            }
+            double t0 = nowMs();
+            if (keypad.command(line) != 0) {
+                printf("joystick (VISCA-over-IP): keypad simulator refused \"%s\"\n", line);
+                return;
+            }
+            std::string data;
+            double deadline = t0 + 2000;
+            while (countOf(data = readFile(sim.record), " RX ") <= before && nowMs() < deadline) {
+                struct timespec d = {0, 200000};
+                nanosleep(&d, nullptr);
+            }
+            // The RX line after the ones counted before: its time stamp leads the line.
+            size_t at = 0;
+            for (size_t n = 0; n <= before; n++) {
+                at = data.find(" RX ", at + 1);
+                if (at == std::string::npos) {
+                    break;
+                }
+            }
+            if (at == std::string::npos) {
+                printf("joystick (VISCA-over-IP): no packet for \"%s\"\n", line);
+                return;
+            }
+            size_t lineStart = data.rfind('\n', at);
+            lineStart = (lineStart == std::string::npos) ? 0 : lineStart + 1;
+            double t1 = atof(data.c_str() + lineStart);
+            (phase == 0 ? move : stop).push_back(t1 - t0);
+            sleepMs(40);
+        }
+    }
+    printLatency("joystick to wire, VISCA-over-IP (1 ms stamps)", move);
+    printLatency("centre to stop, VISCA-over-IP (1 ms stamps)", stop);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -283,16 +474,26 @@ int main(int argc, char **argv)
     int idleSeconds = 30;
     int startupRuns = 10;
     int roundTrips = 500;
+    int moves = 200;
+    int memoryMoves = 1000;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--quick") == 0) {
             idleSeconds = 3;
             startupRuns = 3;
             roundTrips = 50;
+            moves = 20;
+            memoryMoves = 100;
         }
     }
     signal(SIGPIPE, SIG_IGN);
     printf("ptz_keyboard benchmarks (figures only; nothing here fails)\n");
     benchStartup(startupRuns);
+    benchMainRoadPelco(moves, memoryMoves);
+    // The flash is shared by the runs: a fresh copy for the next camera.
+    system("rm -rf /mnt/mtd/* && cp -a \"$PTZ_BUILD_DIR\"/mtd/. /mnt/mtd/ && rm -f /mnt/mtd/.staged && "
+           "find /mnt/mtd -name .keep -delete; mkdir -p /mnt/mtd/oem/bin; "
+           "for t in himm lineside_agent export.sh import.sh; do install -m 0755 \"$PTZ_REPO\"/platform/standin/record /mnt/mtd/oem/bin/$t; done");
+    benchMainRoadViscaIp(moves);
     benchRoundTrip(roundTrips);
     benchIdle(idleSeconds);
     return 0;
