@@ -1,6 +1,8 @@
 // A simulator process started by a test; see SimProcess.h.
 #include "tests/visca/SimProcess.h"
 
+#include "tests/common/ProcessProbe.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +11,6 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
-
-long long monotonicMs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 SimProcess::~SimProcess()
 {
@@ -117,19 +112,19 @@ std::string SimProcess::readyWord() const
 
 bool SimProcess::waitFor(const std::string &kind, size_t count, int timeoutMs) const
 {
-    long long end = monotonicMs() + timeoutMs;
+    long long end = monoMs() + timeoutMs;
     do {
         if (texts(kind).size() >= count) {
             return true;
         }
         usleep(10 * 1000);
-    } while (monotonicMs() < end);
+    } while (monoMs() < end);
     return false;
 }
 
 bool SimProcess::waitForEnding(const std::string &kind, const std::string &suffix, int timeoutMs) const
 {
-    long long end = monotonicMs() + timeoutMs;
+    long long end = monoMs() + timeoutMs;
     do {
         for (const std::string &t : texts(kind)) {
             if (t.size() >= suffix.size() && t.compare(t.size() - suffix.size(), suffix.size(), suffix) == 0) {
@@ -137,6 +132,6 @@ bool SimProcess::waitForEnding(const std::string &kind, const std::string &suffi
             }
         }
         usleep(10 * 1000);
-    } while (monotonicMs() < end);
+    } while (monoMs() < end);
     return false;
 }

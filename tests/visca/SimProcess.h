@@ -36,6 +36,3 @@ private:
     std::string mDir;
     std::string mRecord;
 };
-
-// Milliseconds on the monotonic clock.
-long long monotonicMs();

@@ -1,4 +1,5 @@
 // One VISCA camera simulator on one transport and a client talking to it; see ViscaRig.h.
+#include "tests/common/ProcessProbe.h"
 #include "tests/visca/ViscaRig.h"
 
 #include "camera/Connect.h"
@@ -115,8 +116,8 @@ bool ViscaRig::open(int transport, const std::vector<std::string> &simArgs, int 
 bool waitWebSocketConnected()
 {
     // The connection is made by the service thread; commands before it would find none.
-    long long end = monotonicMs() + 5000;
-    while (!_VISCA_ws_is_connected() && monotonicMs() < end) {
+    long long end = monoMs() + 5000;
+    while (!_VISCA_ws_is_connected() && monoMs() < end) {
         usleep(10 * 1000);
     }
     return _VISCA_ws_is_connected() == 1;

@@ -6,6 +6,7 @@
 #include "camera/CtrlParam.h"
 #include "camera/ProtocolFactoryVisca.h"
 #include "store/DeviceInfo.h"
+#include "tests/common/ProcessProbe.h"
 #include "tests/visca/ViscaRig.h"
 
 #include <gtest/gtest.h>
@@ -341,9 +342,9 @@ TEST(CameraControl, ZoomStopToASilentCameraGoesOutOnce)
 // camera that stays silent returns at once instead of waiting the reply timeout.
 void expectResponseOff(ViscaRig &rig)
 {
-    long long start = monotonicMs();
+    long long start = monoMs();
     EXPECT_EQ(CTRL_RESULT_SUCC, rig.camera()->ptzCtrl(CTRL_PTZ_HOME, nullptr));
-    EXPECT_LT(monotonicMs() - start, 1000);
+    EXPECT_LT(monoMs() - start, 1000);
 }
 
 TEST(CameraControl, GatedCommandRestoresTheResponseSetting)
@@ -432,9 +433,9 @@ TEST(CameraControl, SecondCommandWhileOneIsInFlightFailsAtOnce)
     int first = 0;
     std::thread slow([&] { first = rig.camera()->ptzCtrl(CTRL_PTZ_HOME, nullptr); });
     ASSERT_TRUE(rig.sim().waitFor("RX", 1, 2000));
-    long long start = monotonicMs();
+    long long start = monoMs();
     EXPECT_EQ(CTRL_RESULT_FAIL, rig.camera()->ptzCtrl(CTRL_PTZ_STOP, nullptr));
-    EXPECT_LT(monotonicMs() - start, 200);
+    EXPECT_LT(monoMs() - start, 200);
     slow.join();
     EXPECT_EQ(CTRL_RESULT_SUCC, first);
     EXPECT_EQ(std::vector<std::string>{"81 01 06 04 FF"}, rig.received());

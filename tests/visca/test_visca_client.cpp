@@ -3,12 +3,12 @@
 #include "camera/visca/ViscaClient.h"
 #include "camera/visca/ViscaCommands.h"
 #include "camera/visca/ViscaWebSocket.h"
+#include "tests/common/ProcessProbe.h"
 #include "tests/visca/ViscaRig.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -21,19 +21,6 @@
 #include <vector>
 
 namespace {
-
-int openDescriptors()
-{
-    int count = 0;
-    DIR *dir = opendir("/proc/self/fd");
-    while (dir != nullptr && readdir(dir) != nullptr) {
-        count++;
-    }
-    if (dir != nullptr) {
-        closedir(dir);
-    }
-    return count;
-}
 
 VISCAClientParam_t networkParam(int commType, int port)
 {
@@ -68,9 +55,9 @@ TEST_P(CreationRefused, GivesNull)
     p.baudrate = c.baudrate;
     p.address = c.address;
     snprintf(p.device, sizeof(p.device), "/dev/null");
-    int before = openDescriptors();
+    int before = openFdCount();
     EXPECT_EQ(nullptr, VISCA_creat_client(&p, 0, 0));
-    EXPECT_EQ(before, openDescriptors());
+    EXPECT_EQ(before, openFdCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Params, CreationRefused,
@@ -153,13 +140,13 @@ TEST(ViscaClient, TcpLeavesNoSocketOpenBetweenCommands)
     ViscaRig rig;
     ASSERT_TRUE(rig.open(RIG_TCP, {"--reply", "silent"}));
     VISCA_set_wait_reply(rig.client(), 1);
-    int before = openDescriptors();
+    int before = openFdCount();
     EXPECT_EQ(VISCA_TIMEOUT, VISCA_set_zoom_stop(rig.client()));
     EXPECT_EQ(-1, rig.client()->fd);
-    EXPECT_EQ(before, openDescriptors());
+    EXPECT_EQ(before, openFdCount());
     EXPECT_EQ(VISCA_SUCCESS, VISCA_set_wait_reply(rig.client(), 0));
     EXPECT_EQ(VISCA_SUCCESS, VISCA_set_zoom_stop(rig.client()));
-    EXPECT_EQ(before, openDescriptors());
+    EXPECT_EQ(before, openFdCount());
     ASSERT_TRUE(rig.sim().waitFor("RX", 2, 2000));
 }
 
@@ -192,8 +179,8 @@ TEST(ViscaWebSocket, CameraGoneFailsTheCommands)
     ViscaRig rig;
     ASSERT_TRUE(rig.open(RIG_WS, {}));
     rig.sim().stop();
-    long long end = monotonicMs() + 5000;
-    while (_VISCA_ws_is_connected() && monotonicMs() < end) {
+    long long end = monoMs() + 5000;
+    while (_VISCA_ws_is_connected() && monoMs() < end) {
         usleep(10 * 1000);
     }
     EXPECT_EQ(VISCA_FAILURE, VISCA_set_zoom_stop(rig.client()));

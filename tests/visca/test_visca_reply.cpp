@@ -5,6 +5,7 @@
 #include "camera/CtrlParam.h"
 #include "camera/visca/ViscaClient.h"
 #include "camera/visca/ViscaCommands.h"
+#include "tests/common/ProcessProbe.h"
 #include "tests/visca/ViscaRig.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST_P(ViscaReply, Case)
     uint8_t mode = 0xEE;
     CtrlParam param;
     memset(&param, 0, sizeof(param));
-    long long start = monotonicMs();
+    long long start = monoMs();
     int result;
     if (camera) {
         result = c.op == OP_COMMAND ? rig.camera()->ptzCtrl(CTRL_PTZ_STOP, &param)
@@ -129,7 +130,7 @@ TEST_P(ViscaReply, Case)
     } else {
         result = c.op == OP_COMMAND ? VISCA_set_pantilt_stop(rig.client(), 0, 0) : VISCA_get_auto_exp_mode(rig.client(), &mode);
     }
-    long long took = monotonicMs() - start;
+    long long took = monoMs() - start;
 
     if (camera) {
         EXPECT_EQ(c.ctrl, result);
