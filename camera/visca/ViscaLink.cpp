@@ -245,6 +245,20 @@ int takeStream(VISCAClient_t *client, int fd)
     return VISCA_SUCCESS;
 }
 
+// select on the transport's descriptor and, on VISCA-over-IP, the reply port's socket.
+int waitReadable(const VISCAClient_t *client, fd_set *rfds, long ms)
+{
+    FD_ZERO(rfds);
+    FD_SET(client->fd, rfds);
+    int maxFd = client->fd;
+    if (client->serverFd >= 0) {
+        FD_SET(client->serverFd, rfds);
+        maxFd = client->serverFd > maxFd ? client->serverFd : maxFd;
+    }
+    struct timeval tv = {ms / 1000, (ms % 1000) * 1000};
+    return select(maxFd + 1, rfds, nullptr, nullptr, &tv);
+}
+
 int sendAndWait(VISCAClient_t *client, VISCAPacket_t *packet, bool readReply, bool drain)
 {
     if (client == nullptr || packet == nullptr) {
@@ -452,15 +466,7 @@ int _VISCA_get_packet(VISCAClient_t *client)
             return VISCA_TIMEOUT;
         }
         fd_set rfds;
-        FD_ZERO(&rfds);
-        FD_SET(client->fd, &rfds);
-        int maxFd = client->fd;
-        if (client->serverFd >= 0) {
-            FD_SET(client->serverFd, &rfds);
-            maxFd = client->serverFd > maxFd ? client->serverFd : maxFd;
-        }
-        struct timeval tv = {ms / 1000, (ms % 1000) * 1000};
-        int n = select(maxFd + 1, &rfds, nullptr, nullptr, &tv);
+        int n = waitReadable(client, &rfds, ms);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -505,15 +511,7 @@ int _VISCA_clear_input(VISCAClient_t *client)
     uint8_t scratch[4096];
     for (int round = 0; round < kDrainRounds; round++) {
         fd_set rfds;
-        FD_ZERO(&rfds);
-        FD_SET(client->fd, &rfds);
-        int maxFd = client->fd;
-        if (client->serverFd >= 0) {
-            FD_SET(client->serverFd, &rfds);
-            maxFd = client->serverFd > maxFd ? client->serverFd : maxFd;
-        }
-        struct timeval tv = {0, 0};
-        if (select(maxFd + 1, &rfds, nullptr, nullptr, &tv) <= 0) {
+        if (waitReadable(client, &rfds, 0) <= 0) {
             return 0;
         }
         const int fds[2] = {client->fd, client->serverFd};

@@ -107,7 +107,7 @@ int runPty(const SimOptions &options, ViscaCameraSim *camera, SimRecord *record)
             ssize_t got = read(master, buf, sizeof(buf));
             if (got > 0) {
                 framer.feed(buf, static_cast<int>(got), record, [&](const uint8_t *msg, int length) {
-                    record->write(VISCA_SIM_RX, simHex(msg, length));
+                    record->write(VISCA_SIM_RX, hexText(msg, length));
                     std::vector<SimOutput> out;
                     camera->handle(msg, length, simNowMs(), &out);
                     outbox.add(master, out);
@@ -115,7 +115,7 @@ int runPty(const SimOptions &options, ViscaCameraSim *camera, SimRecord *record)
             }
         }
         outbox.flush(simNowMs(), [&](int fd, const std::vector<uint8_t> &bytes) {
-            record->write(VISCA_SIM_TX, simHex(bytes.data(), static_cast<int>(bytes.size())));
+            record->write(VISCA_SIM_TX, hexText(bytes.data(), bytes.size()));
             writeAll(fd, bytes);
         });
     }
@@ -169,7 +169,7 @@ int runTcp(const SimOptions &options, ViscaCameraSim *camera, SimRecord *record)
                 continue;
             }
             connections[fd].feed(buf, static_cast<int>(got), record, [&](const uint8_t *msg, int length) {
-                record->write(VISCA_SIM_RX, simHex(msg, length));
+                record->write(VISCA_SIM_RX, hexText(msg, length));
                 std::vector<SimOutput> out;
                 if (camera->handle(msg, length, simNowMs(), &out) == SIM_REPLY_CLOSE) {
                     record->write(VISCA_SIM_CLOSE, "instead of a reply");
@@ -185,7 +185,7 @@ int runTcp(const SimOptions &options, ViscaCameraSim *camera, SimRecord *record)
             }
         }
         outbox.flush(simNowMs(), [&](int fd, const std::vector<uint8_t> &bytes) {
-            record->write(VISCA_SIM_TX, simHex(bytes.data(), static_cast<int>(bytes.size())));
+            record->write(VISCA_SIM_TX, hexText(bytes.data(), bytes.size()));
             writeAll(fd, bytes);
         });
     }

@@ -68,7 +68,7 @@ public:
     std::vector<uint8_t> take(const uint8_t *d, int n, std::vector<uint8_t> *control, uint32_t *sequence)
     {
         control->clear();
-        std::string hex = simHex(d, n);
+        std::string hex = hexText(d, n);
         if (n < 8) {
             mRecord->write(VISCA_SIM_REJECT, "short datagram " + hex);
             return {};
@@ -165,7 +165,7 @@ int runUdp(const SimOptions &options, ViscaCameraSim *camera, SimRecord *record)
             socklen_t flen = sizeof(from);
             ssize_t got = recvfrom(fd, d, sizeof(d), 0, reinterpret_cast<struct sockaddr *>(&from), &flen);
             if (got > 0) {
-                record->write(VISCA_SIM_RX, simHex(d, static_cast<int>(got)));
+                record->write(VISCA_SIM_RX, hexText(d, got));
                 if (overIp && options.replyPort != 0) {
                     from.sin_port = htons(static_cast<uint16_t>(options.replyPort));
                 }
@@ -176,7 +176,7 @@ int runUdp(const SimOptions &options, ViscaCameraSim *camera, SimRecord *record)
                     std::vector<uint8_t> control;
                     message = session.take(d, static_cast<int>(got), &control, &sequence);
                     if (!control.empty()) {
-                        record->write(VISCA_SIM_TX, simHex(control.data(), static_cast<int>(control.size())));
+                        record->write(VISCA_SIM_TX, hexText(control.data(), control.size()));
                         sendto(fd, control.data(), control.size(), 0, reinterpret_cast<struct sockaddr *>(&from), sizeof(from));
                     }
                 }
@@ -203,7 +203,7 @@ int runUdp(const SimOptions &options, ViscaCameraSim *camera, SimRecord *record)
                 datagram = ipHeader(kTypeReply, bytes.size(), destinations[destination].second);
                 datagram.insert(datagram.end(), bytes.begin(), bytes.end());
             }
-            record->write(VISCA_SIM_TX, simHex(datagram.data(), static_cast<int>(datagram.size())));
+            record->write(VISCA_SIM_TX, hexText(datagram.data(), datagram.size()));
             const struct sockaddr_in &to = peers.list[peer];
             sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const struct sockaddr *>(&to), sizeof(to));
         });

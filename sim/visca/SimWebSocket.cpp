@@ -44,7 +44,7 @@ void schedule(struct lws *wsi)
 
 void takeFrame(struct lws *wsi, Connection &c)
 {
-    gRecord->write(VISCA_SIM_RX, simHex(c.assembly.data(), static_cast<int>(c.assembly.size())));
+    gRecord->write(VISCA_SIM_RX, hexText(c.assembly.data(), c.assembly.size()));
     if (c.text) {
         gRecord->write(VISCA_SIM_REJECT, "text frame");
         return;
@@ -76,7 +76,7 @@ int writeDue(struct lws *wsi, int id)
     }
     std::vector<uint8_t> buf(LWS_PRE + bytes.size());
     memcpy(buf.data() + LWS_PRE, bytes.data(), bytes.size());
-    gRecord->write(VISCA_SIM_TX, simHex(bytes.data(), static_cast<int>(bytes.size())));
+    gRecord->write(VISCA_SIM_TX, hexText(bytes.data(), bytes.size()));
     if (lws_write(wsi, buf.data() + LWS_PRE, bytes.size(), LWS_WRITE_BINARY) < static_cast<int>(bytes.size())) {
         return -1;
     }

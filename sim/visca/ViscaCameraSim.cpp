@@ -34,17 +34,6 @@ int stepValue(int value, uint8_t op, int low, int high, int reset)
 
 } // namespace
 
-std::string simHex(const uint8_t *bytes, int length)
-{
-    std::string text;
-    char buf[4];
-    for (int i = 0; i < length; i++) {
-        snprintf(buf, sizeof(buf), i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += buf;
-    }
-    return text;
-}
-
 ViscaCameraSim::ViscaCameraSim(const ViscaSimConfig &config, SimRecord *record) : mConfig(config), mRecord(record)
 {
 }
@@ -319,7 +308,7 @@ bool ViscaCameraSim::inquire(const uint8_t *c, int n, std::vector<uint8_t> *data
 int ViscaCameraSim::handle(const uint8_t *msg, int length, long long nowMs, std::vector<SimOutput> *out)
 {
     int mode = nextMode();
-    std::string hex = simHex(msg, length);
+    std::string hex = hexText(msg, length);
     if (length < 3 || msg[length - 1] != 0xFF || (msg[0] & 0x80) == 0) {
         mRecord->write(VISCA_SIM_REJECT, "malformed " + hex);
         return mode;

@@ -3,6 +3,7 @@
 // replies by the scripted misbehaviour of sim/common/ViscaSimModes.h.
 #pragma once
 
+#include "sim/common/HexText.h"
 #include "sim/common/ViscaSimModes.h"
 
 #include <cstdint>
@@ -88,6 +89,3 @@ private:
     size_t mScriptPos = 0;
     long long mSocketBusyUntil[3] = {0, 0, 0}; // sockets 1 and 2
 };
-
-// Hex text of bytes, "81 01 04 07 00 FF".
-std::string simHex(const uint8_t *bytes, int length);

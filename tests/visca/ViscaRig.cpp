@@ -29,23 +29,12 @@ const char *rigName(int transport)
     }
 }
 
-std::string hexOf(const uint8_t *bytes, int length)
-{
-    std::string text;
-    char buf[4];
-    for (int i = 0; i < length; i++) {
-        snprintf(buf, sizeof(buf), i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += buf;
-    }
-    return text;
-}
-
 std::string ipHeaderHex(bool inquiry, int length, uint32_t sequence)
 {
     uint8_t h[8] = {0x01, static_cast<uint8_t>(inquiry ? 0x10 : 0x00), static_cast<uint8_t>(length >> 8),
                     static_cast<uint8_t>(length), static_cast<uint8_t>(sequence >> 24), static_cast<uint8_t>(sequence >> 16),
                     static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence)};
-    return hexOf(h, 8);
+    return hexText(h, 8);
 }
 
 ViscaRig::~ViscaRig()

@@ -4,6 +4,7 @@
 
 #include "camera/ProtocolFactory.h"
 #include "camera/visca/ViscaClient.h"
+#include "sim/common/HexText.h"
 #include "tests/visca/SimProcess.h"
 
 #include <string>
@@ -51,7 +52,5 @@ private:
 // Waits (bounded) until the WebSocket client has its connection.
 bool waitWebSocketConnected();
 
-// Hex text "81 01 04 07 00 FF" of bytes.
-std::string hexOf(const uint8_t *bytes, int length);
 // The VISCA-over-IP header text of a message of length bytes: payload type, length, sequence.
 std::string ipHeaderHex(bool inquiry, int length, uint32_t sequence);

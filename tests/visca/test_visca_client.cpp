@@ -226,7 +226,7 @@ public:
                 }
                 sendto(mFd, r.data(), r.size(), 0, reinterpret_cast<struct sockaddr *>(&from), flen);
             }
-            return hexOf(d, static_cast<int>(n));
+            return hexText(d, static_cast<int>(n));
         }
     }
 

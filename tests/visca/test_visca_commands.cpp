@@ -28,7 +28,7 @@ int gWriteResult = 0;
 
 int writeHook(const uint8_t *bytes, int length, int userData, int baudrate)
 {
-    gWritten.push_back(hexOf(bytes, length));
+    gWritten.push_back(hexText(bytes, length));
     return gWriteResult;
 }
 
@@ -306,7 +306,7 @@ const std::vector<AnswerCase> kAnswers = {
      [](VISCAClient_t *c, std::string *out) {
          uint8_t b[VISCA_CAMERA_BLOCK_SIZE] = {};
          int r = VISCA_get_camera_block(c, b);
-         *out = hexOf(b, sizeof(b));
+         *out = hexText(b, sizeof(b));
          return r;
      },
      VISCA_SUCCESS, "81 09 7E 7E 01 FF", "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D"},
@@ -314,7 +314,7 @@ const std::vector<AnswerCase> kAnswers = {
      [](VISCAClient_t *c, std::string *out) {
          uint8_t b[VISCA_CAMERA_BLOCK_SIZE] = {};
          int r = VISCA_get_camera_block(c, b);
-         *out = hexOf(b, sizeof(b));
+         *out = hexText(b, sizeof(b));
          return r;
      },
      VISCA_FAILURE, "81 09 7E 7E 01 FF", "00 00 00 00 00 00 00 00 00 00 00 00 00"},
