@@ -42,12 +42,13 @@ bool isFaultSignal(int sig)
     return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
 }
 
-// Signals that are not waited for: faults are delivered to the faulting thread, SIGABRT and SIGTRAP
-// belong to abort() and debuggers, SIGKILL and SIGSTOP cannot be caught, SIGPIPE and SIGCHLD are ignored.
+// Signals that are not waited for: faults are delivered to the faulting thread, SIGKILL and SIGSTOP
+// cannot be caught, SIGPIPE and SIGCHLD are ignored. SIGABRT, SIGTRAP and SIGSYS sent from outside are
+// only logged like the rest; abort() and synchronous traps still end the process, because they are
+// directed at the calling thread, which the kernel or abort() unblocks for them.
 bool isWaitedSignal(int sig)
 {
-    return !(isFaultSignal(sig) || sig == SIGABRT || sig == SIGTRAP || sig == SIGSYS || sig == SIGKILL ||
-             sig == SIGSTOP || sig == SIGPIPE || sig == SIGCHLD);
+    return !(isFaultSignal(sig) || sig == SIGKILL || sig == SIGSTOP || sig == SIGPIPE || sig == SIGCHLD);
 }
 
 // Async-signal-safe formatting for the fault handler.

@@ -3,12 +3,14 @@
 #include "tests/system/SystemHarness.h"
 
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -310,4 +312,27 @@ TEST(Startup, KeyToneFollowsTheSettings)
         EXPECT_EQ(readFile("/tmp/ttyAMA2.out").find(&c.tone == &toneOn ? toneOff : toneOn), std::string::npos);
         unit.stop();
     }
+}
+
+TEST(Signals, EveryOtherCatchableSignalIsOnlyLogged)
+{
+    // Everything but SIGINT, SIGUSR1, the faults, the two ignored ones and the two that cannot be caught.
+    const int only[] = {SIGHUP,  SIGQUIT, SIGTRAP, SIGABRT, SIGUSR2,   SIGALRM, SIGTERM, SIGSTKFLT,
+                        SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG,    SIGXCPU, SIGXFSZ, SIGVTALRM,
+                        SIGPROF, SIGWINCH, SIGIO,  SIGPWR,  SIGSYS};
+    Unit unit;
+    ASSERT_TRUE(unit.startLinks());
+    ASSERT_TRUE(unit.start());
+    for (int sig : only) {
+        size_t logStart = readFile(APP_LOG).size();
+        kill(unit.pid, sig);
+        std::string line = "Application capture signal:" + std::to_string(sig) + ",";
+        EXPECT_TRUE(waitForText(APP_LOG, line, 3000, logStart)) << strsignal(sig);
+        EXPECT_TRUE(isRunning(unit.pid)) << strsignal(sig);
+    }
+    kill(unit.pid, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(waitExit(unit.pid, 10000, &status));
+    EXPECT_EQ(exitCode(status), 0);
+    unit.pid = -1;
 }
