@@ -28,7 +28,13 @@ struct DisableFunc {
     int32_t disableknobZoom;
     int32_t disableFocus;
 };
+// Crosses the local sockets as a 20-byte little-endian image.
 static_assert(sizeof(DisableFunc) == 20, "DisableFunc is 20 bytes");
+static_assert(offsetof(DisableFunc, disableTilt) == 0, "DisableFunc layout");
+static_assert(offsetof(DisableFunc, disablePan) == 4, "DisableFunc layout");
+static_assert(offsetof(DisableFunc, disablejoystickZoom) == 8, "DisableFunc layout");
+static_assert(offsetof(DisableFunc, disableknobZoom) == 12, "DisableFunc layout");
+static_assert(offsetof(DisableFunc, disableFocus) == 16, "DisableFunc layout");
 
 struct SysSetting {
     int32_t panSpeedGrade;    // 1..24
@@ -52,6 +58,17 @@ struct SysSetting {
 };
 static_assert(sizeof(SysSetting) == 56, "SysSetting is 56 bytes");
 static_assert(offsetof(SysSetting, disableTilt) == 36, "disable switches follow the four flags");
+// The five switches of SysSetting are a DisableFunc image, tilt first.
+static_assert(offsetof(SysSetting, disablePan) - offsetof(SysSetting, disableTilt) == offsetof(DisableFunc, disablePan),
+              "SysSetting switches laid out like DisableFunc");
+static_assert(offsetof(SysSetting, disablejoystickZoom) - offsetof(SysSetting, disableTilt) ==
+                  offsetof(DisableFunc, disablejoystickZoom),
+              "SysSetting switches laid out like DisableFunc");
+static_assert(offsetof(SysSetting, disableknobZoom) - offsetof(SysSetting, disableTilt) ==
+                  offsetof(DisableFunc, disableknobZoom),
+              "SysSetting switches laid out like DisableFunc");
+static_assert(offsetof(SysSetting, disableFocus) - offsetof(SysSetting, disableTilt) == offsetof(DisableFunc, disableFocus),
+              "SysSetting switches laid out like DisableFunc");
 
 struct SysVersion {
     char version[32];
