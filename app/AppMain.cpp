@@ -234,12 +234,12 @@ void signalHandler(int sig)
             MutexLockGuard guard(&gKeyboardMutex);
             if (gKeyboard != nullptr) {
                 // Bounded: during a long start the component lock may be held for writing; the reboot
-                // must not wait for it.
+                // must not wait for it. On the monotonic clock, since cameras set the system clock.
                 struct timespec deadline;
-                clock_gettime(CLOCK_REALTIME, &deadline);
+                clock_gettime(CLOCK_MONOTONIC, &deadline);
                 deadline.tv_sec += 2;
                 pthread_rwlock_t *lock = gKeyboard->getComponentLock();
-                if (pthread_rwlock_timedrdlock(lock, &deadline) == 0) {
+                if (pthread_rwlock_clockrdlock(lock, CLOCK_MONOTONIC, &deadline) == 0) {
                     InputSystemMcu *mcu = dynamic_cast<InputSystemMcu *>(gKeyboard->getInput());
                     if (mcu != nullptr) {
                         mcuAllLedsOff(mcu);
