@@ -3,7 +3,6 @@
 
 #include <cstddef>
 
-#include "app/StatusCodes.h"
 #include "input/KeyCode.h"
 
 namespace {
@@ -112,18 +111,4 @@ int cameraKeyChannel(int keyCode)
         }
     }
     return 1;
-}
-
-int matrixModeAfter(int mode)
-{
-    switch (mode) {
-    case MATRIX_MODE_NORMAL:
-        return MATRIX_MODE_MATRIX;
-    case MATRIX_MODE_MATRIX:
-        return MATRIX_MODE_BASIC;
-    case MATRIX_MODE_BASIC:
-        return MATRIX_MODE_NORMAL;
-    default:
-        return -1;
-    }
 }

@@ -1,5 +1,5 @@
 // The steppers of the control page: the white-balance and exposure mode cycles, the knob selectors,
-// the speed and grade steps, the camera keys and the matrix modes. Pure rules over the values that
+// the speed and grade steps, and the camera keys. Pure rules over the values that
 // SysStatus keeps, so every sequence is tested without the controller.
 #pragma once
 
@@ -43,7 +43,3 @@ int stepWithin(int value, int delta, int lo, int hi);
 
 // The channel of a camera key (KEYCODE_CAM_1..KEYCODE_CAM_7 give 1..7); 1 for any other code.
 int cameraKeyChannel(int keyCode);
-
-// The matrix mode after a long press of Back (normal, matrix, basic, normal ...); -1 for a value
-// outside the three.
-int matrixModeAfter(int mode);

@@ -69,35 +69,6 @@ int Keyboard::containsCurrentDevice(const DeviceInfo *, int) { return 0; }
 int Keyboard::loadDeviceList() { return 0; }
 int Keyboard::reconnectCurrentDevice() { return -1; }
 
-void Keyboard::onKeyPressEvent(InputEvent *) {}
-void Keyboard::onKeyReleaseEvent(InputEvent *) {}
-void Keyboard::onJoystickEvent(InputEvent *) {}
-void Keyboard::onJoystickZoomEvent(InputEvent *) {}
-void Keyboard::onJoystickButtonPressEvent(InputEvent *) {}
-void Keyboard::onJoystickButtonReleaseEvent(InputEvent *) {}
-void Keyboard::onKnobRotateEvent(InputEvent *) {}
-void Keyboard::onKnobPressEvent(InputEvent *) {}
-void Keyboard::onKnobReleaseEvent(InputEvent *) {}
-void Keyboard::onZoomSpeedEvent(InputEvent *) {}
-void Keyboard::onZoomEvent(InputEvent *) {}
-void Keyboard::onFocusEvent(InputEvent *) {}
-void Keyboard::onSpeedItemUp(InputEvent *) {}
-void Keyboard::onSpeedItemDown(InputEvent *) {}
-void Keyboard::onKey34(InputEvent *) {}
-void Keyboard::onKey35(InputEvent *) {}
-void Keyboard::onKey36(InputEvent *) {}
-void Keyboard::onKey37(InputEvent *) {}
-void Keyboard::onKey38(InputEvent *) {}
-void Keyboard::onKey39(InputEvent *) {}
-void Keyboard::onCameraKey(InputEvent *) {}
-void Keyboard::toggleActiveInterface(InputEvent *) {}
-void Keyboard::onKey95(InputEvent *) {}
-void Keyboard::onKey106(InputEvent *) {}
-void Keyboard::onKey107(InputEvent *) {}
-void Keyboard::onKey108(InputEvent *) {}
-void Keyboard::onViscaAddressKey(InputEvent *) {}
-void Keyboard::onKey110(InputEvent *) {}
-
 InputSystem *Keyboard::getInput() { return mInput; }
 pthread_rwlock_t *Keyboard::getComponentLock() { return &mRwLock; }
 

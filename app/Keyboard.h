@@ -29,6 +29,26 @@ struct CtrlParam;
 // The connection factory's signature (createConnect, camera/Connect.h); tests hand in a stand-in.
 typedef int (*CreateConnectFn)(ProtocolFactory **slot, ConnectInfo *info, uint8_t viscaResponse);
 
+class Keyboard;
+
+// A row of a page's key table: the key code and the handler it runs, a plain member or a virtual
+// slot (a virtual slot reaches the edition's override).
+typedef void (Keyboard::*KeyHandler)(const InputEvent *event);
+struct KeyTableRow {
+    int keyCode;
+    KeyHandler handler;
+};
+#define KEY_TABLE_CONTROL_ROWS 107
+#define KEY_TABLE_RESERVED_ROWS 20
+
+// How a press-pattern key acts besides on key presses and releases.
+#define KEY_ACTS_ON_PRESS 0
+#define KEY_ACTS_ON_TURN 1 // a knob turn acts as a key press
+#define KEY_ACTS_ON_PUSH 2 // a knob push acts as a key press, its release as a key release
+
+// The camera speeds a speed step changes.
+enum DeviceSpeed { DEVICE_SPEED_PAN, DEVICE_SPEED_TILT, DEVICE_SPEED_ZOOM };
+
 // The software and hardware version texts of this build, and the product identifier.
 #define APP_SOFTWARE_VERSION "V4.1.8_231102"
 #define APP_HARDWARE_VERSION "V0.0.1_190823"
@@ -65,35 +85,145 @@ public:
     virtual int loadDeviceList();
     virtual int reconnectCurrentDevice();
 
-    // Key handlers.
-    virtual void onKeyPressEvent(InputEvent *event);
-    virtual void onKeyReleaseEvent(InputEvent *event);
-    virtual void onJoystickEvent(InputEvent *event);
-    virtual void onJoystickZoomEvent(InputEvent *event);
-    virtual void onJoystickButtonPressEvent(InputEvent *event);
-    virtual void onJoystickButtonReleaseEvent(InputEvent *event);
-    virtual void onKnobRotateEvent(InputEvent *event);
-    virtual void onKnobPressEvent(InputEvent *event);
-    virtual void onKnobReleaseEvent(InputEvent *event);
-    virtual void onZoomSpeedEvent(InputEvent *event);
-    virtual void onZoomEvent(InputEvent *event);
-    virtual void onFocusEvent(InputEvent *event);
-    virtual void onSpeedItemUp(InputEvent *event);
-    virtual void onSpeedItemDown(InputEvent *event);
-    virtual void onKey34(InputEvent *event);
-    virtual void onKey35(InputEvent *event);
-    virtual void onKey36(InputEvent *event);
-    virtual void onKey37(InputEvent *event);
-    virtual void onKey38(InputEvent *event);
-    virtual void onKey39(InputEvent *event);
-    virtual void onCameraKey(InputEvent *event);
-    virtual void toggleActiveInterface(InputEvent *event);
-    virtual void onKey95(InputEvent *event);
-    virtual void onKey106(InputEvent *event);
-    virtual void onKey107(InputEvent *event);
-    virtual void onKey108(InputEvent *event);
-    virtual void onViscaAddressKey(InputEvent *event);
-    virtual void onKey110(InputEvent *event);
+    // Virtual key operations (KeyboardKeyTables.cpp; the edition overrides some). Every handler takes
+    // the event it acts on; the hooks may be called with nullptr and then do nothing.
+    virtual void onKeyPressEvent(const InputEvent *event);
+    virtual void onKeyReleaseEvent(const InputEvent *event);
+    virtual void onJoystickEvent(const InputEvent *event);
+    virtual void onJoystickZoomEvent(const InputEvent *event);
+    virtual void onJoystickButtonPressEvent(const InputEvent *event);
+    virtual void onJoystickButtonReleaseEvent(const InputEvent *event);
+    virtual void onKnobRotateEvent(const InputEvent *event);
+    virtual void onKnobPressEvent(const InputEvent *event);
+    virtual void onKnobReleaseEvent(const InputEvent *event);
+    virtual void onZoomSpeedEvent(const InputEvent *event);
+    virtual void onZoomEvent(const InputEvent *event);
+    virtual void onFocusEvent(const InputEvent *event);
+    virtual void onSpeedItemUp(const InputEvent *event);
+    virtual void onSpeedItemDown(const InputEvent *event);
+    virtual void onKey34(const InputEvent *event);
+    virtual void onKey35(const InputEvent *event);
+    virtual void onKey36(const InputEvent *event);
+    virtual void onKey37(const InputEvent *event);
+    virtual void onKey38(const InputEvent *event);
+    virtual void onKey39(const InputEvent *event);
+    virtual void onCameraKey(const InputEvent *event);
+    // flag: non-null (a call through a key table) does nothing; the joystick button's long press
+    // passes nullptr.
+    virtual void toggleActiveInterface(const InputEvent *flag);
+    virtual void onKey95(const InputEvent *event);
+    virtual void onKey106(const InputEvent *event);
+    virtual void onKey107(const InputEvent *event);
+    virtual void onKey108(const InputEvent *event);
+    virtual void onViscaAddressKey(const InputEvent *event);
+    virtual void onKey110(const InputEvent *event);
+
+    // Control-page handlers (KeyboardKeys.cpp, KeyboardImageKeys.cpp, KeyboardSpeedSteps.cpp). They
+    // run on MAIN_INPUT_EV without the component lock and reach the camera only through the gate.
+    void onDigitKey(const InputEvent *event);
+    void onJoyUp(const InputEvent *event);
+    void onJoyDown(const InputEvent *event);
+    void onJoyLeft(const InputEvent *event);
+    void onJoyRight(const InputEvent *event);
+    void onJoyUpLeft(const InputEvent *event);
+    void onJoyUpRight(const InputEvent *event);
+    void onJoyDownLeft(const InputEvent *event);
+    void onJoyDownRight(const InputEvent *event);
+    void onJoyCenter(const InputEvent *event);
+    void onPtSpeedGradeUp(const InputEvent *event);
+    void onPtSpeedGradeDown(const InputEvent *event);
+    void onZoomSpeedUp(const InputEvent *event);
+    void onZoomSpeedDown(const InputEvent *event);
+    void onTele(const InputEvent *event);
+    void onWide(const InputEvent *event);
+    void onZoomStop(const InputEvent *event);
+    void onHome(const InputEvent *event);
+    void onSetPresetKey(const InputEvent *event);
+    void onGotoPresetKey(const InputEvent *event);
+    void onDeletePresetKey(const InputEvent *event);
+    void onAutoFocus(const InputEvent *event);
+    void onManualFocus(const InputEvent *event);
+    void onOnePushAf(const InputEvent *event);
+    void onFocusFar(const InputEvent *event);
+    void onFocusNear(const InputEvent *event);
+    void onFocusStop(const InputEvent *event);
+    void onAeAuto(const InputEvent *event);
+    void onAeManual(const InputEvent *event);
+    void onAeShutterPriority(const InputEvent *event);
+    void onAeIrisPriority(const InputEvent *event);
+    void onAeBrightPriority(const InputEvent *event);
+    void onIrisOpen(const InputEvent *event);
+    void onIrisClose(const InputEvent *event);
+    void onExposureItemUp(const InputEvent *event);
+    void onExposureItemDown(const InputEvent *event);
+    void onShutterFast(const InputEvent *event);
+    void onShutterSlow(const InputEvent *event);
+    void onBrightUp(const InputEvent *event);
+    void onBrightDown(const InputEvent *event);
+    void onExpCompUp(const InputEvent *event);
+    void onExpCompDown(const InputEvent *event);
+    void onExpCompOn(const InputEvent *event);
+    void onExpCompOff(const InputEvent *event);
+    void onGainUp(const InputEvent *event);
+    void onGainDown(const InputEvent *event);
+    void onWbAuto(const InputEvent *event);
+    void onWbManual(const InputEvent *event);
+    void onWbIndoor(const InputEvent *event);
+    void onWbOutdoor(const InputEvent *event);
+    void onWbOnePush(const InputEvent *event);
+    void onWbOnePushTrigger(const InputEvent *event);
+    void onBGainUp(const InputEvent *event);
+    void onBGainDown(const InputEvent *event);
+    void onRGainUp(const InputEvent *event);
+    void onRGainDown(const InputEvent *event);
+    void onColorGainUp(const InputEvent *event);
+    void onColorGainDown(const InputEvent *event);
+    void onCamMenuOn(const InputEvent *event);
+    void onCamMenuOff(const InputEvent *event);
+    void onCamMenu(const InputEvent *event);
+    void onCamMenuEnter(const InputEvent *event);
+    void onCamMenuBack(const InputEvent *event);
+    void onCamIdKey(const InputEvent *event);
+    void onSetupKey(const InputEvent *event);
+    void onDeviceListKey(const InputEvent *event);
+    void onWbModeKey(const InputEvent *event);
+    void onAeModeKey(const InputEvent *event);
+    void onBacklightKey(const InputEvent *event);
+    void onAfLockKey(const InputEvent *event);
+    void onBacklightOn(const InputEvent *event);
+    void onBacklightOff(const InputEvent *event);
+    void onColorGainSelect(const InputEvent *event);
+    void onSpeedSelect(const InputEvent *event);
+    void onExposureSelect(const InputEvent *event);
+    void onFocusModeKey(const InputEvent *event);
+    // Reserved-page handlers: they act only while that page is shown.
+    void onEnterKey(const InputEvent *event);
+    void onBackKey(const InputEvent *event);
+
+    // Speed and grade steps of knob 1: the value moves by one within its bounds and is shown.
+    void panTiltSpeedGradeUp(const InputEvent *event);
+    void panTiltSpeedGradeDown(const InputEvent *event);
+    void zoomSpeedUp(const InputEvent *event);
+    void zoomSpeedDown(const InputEvent *event);
+    void panSpeedUp(const InputEvent *event);
+    void panSpeedDown(const InputEvent *event);
+    void tiltSpeedUp(const InputEvent *event);
+    void tiltSpeedDown(const InputEvent *event);
+    void presetSpeedGradeUp(const InputEvent *event);
+    void presetSpeedGradeDown(const InputEvent *event);
+
+    // Long press of Back on the control page: normal, matrix, basic, normal ...
+    void cycleMatrixMode();
+    // The prompt type the event's kind asks for.
+    PromptType getPromptType(const InputEvent *event);
+    // Fills the speeds of the speed-table row of the event's key code into param (zero-filled by the
+    // caller) for the current camera's protocol; writes nothing for a code outside the table.
+    void computeSpeeds(const InputEvent *event, CtrlParam *param);
+
+    // The key table of a page (control or reserved) and its row count; nullptr and 0 for any other
+    // page. findKeyRow: the first row of the code, or nullptr.
+    static const KeyTableRow *keyTableOf(int page, int *count);
+    static const KeyTableRow *findKeyRow(int page, int keyCode);
 
     int run();
     int stopThreads();
@@ -177,6 +307,26 @@ protected:
     // on the control page when showResult is set. 0 or -1.
     int sendThroughGate(int (ProtocolFactory::*op)(int, CtrlParam *), int cmd, CtrlParam *param, bool showResult);
     void setKeyLed(int keyCode, bool on, int value, bool commit);
+    // Shared steps of the key handlers.
+    void promptFor(const InputEvent *event, RefreshCode code);
+    void clearStatusLater();
+    int sendCameraCommand(int cmd, CtrlParam *param);
+    // The common press pattern: a key press (and, by acts, a knob turn or push) prompts and sends
+    // cmd without parameters; a key release (or knob release with KEY_ACTS_ON_PUSH) clears.
+    void pressPattern(const InputEvent *event, int acts, RefreshCode prompt, int cmd);
+    void knobTurnCommand(const InputEvent *event, RefreshCode prompt, int cmd);
+    void onJoyDirection(const InputEvent *event);
+    void onJoyDiagonal(const InputEvent *event);
+    void moveJoystick(const InputEvent *event);
+    void onZoomKey(const InputEvent *event, bool tele);
+    void onFocusKey(const InputEvent *event, bool far);
+    void setCamMenu(const InputEvent *event, bool on);
+    void runModeKey(int keyCode, const InputEvent *event);
+    void showGrade(const InputEvent *event, RefreshCode prompt, int value);
+    void stepPanTiltSpeedGrade(const InputEvent *event, int delta);
+    void stepPresetSpeedGrade(const InputEvent *event, int delta);
+    void stepDeviceSpeed(const InputEvent *event, int speed, int delta);
+    int storeDeviceSpeed(int channel, int speed, int value);
 
     Network *mNetwork;
     CgiServer *mCgiServer;

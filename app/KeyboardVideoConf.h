@@ -16,4 +16,11 @@ public:
     int containsCurrentDevice(const DeviceInfo *list, int count) override;
     int loadDeviceList() override;
     int reconnectCurrentDevice() override;
+
+    // Key operations of this edition (KeyboardVideoConfKeys.cpp).
+    void onSpeedItemUp(const InputEvent *event) override;
+    void onSpeedItemDown(const InputEvent *event) override;
+    void onCameraKey(const InputEvent *event) override;
+    void toggleActiveInterface(const InputEvent *flag) override;
+    void onViscaAddressKey(const InputEvent *event) override;
 };

@@ -1,10 +1,9 @@
-// Mode cycles, knob selectors, speed steps, camera keys and matrix modes as sequences.
+// Mode cycles, knob selectors, speed steps, and camera keys as sequences.
 #include "app/KeyCycles.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "app/StatusCodes.h"
 #include "input/KeyCode.h"
 
 namespace {
@@ -113,15 +112,6 @@ TEST(KeyCycles, CameraKeys)
     EXPECT_EQ(cameraKeyChannel(KEYCODE_CAM_ID), 1);
     EXPECT_EQ(cameraKeyChannel(KEYCODE_ENTER), 1);
     EXPECT_EQ(cameraKeyChannel(0), 1);
-}
-
-TEST(KeyCycles, MatrixModes)
-{
-    EXPECT_EQ(matrixModeAfter(MATRIX_MODE_NORMAL), MATRIX_MODE_MATRIX);
-    EXPECT_EQ(matrixModeAfter(MATRIX_MODE_MATRIX), MATRIX_MODE_BASIC);
-    EXPECT_EQ(matrixModeAfter(MATRIX_MODE_BASIC), MATRIX_MODE_NORMAL);
-    EXPECT_EQ(matrixModeAfter(3), -1);
-    EXPECT_EQ(matrixModeAfter(-1), -1);
 }
 
 } // namespace

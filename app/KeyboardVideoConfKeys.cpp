@@ -1,0 +1,111 @@
+// The edition's key operations: the speed item of knob 1, the camera keys, the interface toggle of
+// the joystick button's long press and the VISCA address key.
+#include "app/KeyboardVideoConf.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/KeyCycles.h"
+#include "app/KeyEvent.h"
+#include "app/SysStatus.h"
+#include "camera/CtrlCmd.h"
+#include "camera/CtrlParam.h"
+#include "common/Paths.h"
+#include "common/Utils.h"
+#include "input/InputEvent.h"
+#include "store/ConfigXml.h"
+#include "ui/DisplayCodes.h"
+
+void KeyboardVideoConf::onSpeedItemUp(const InputEvent *event)
+{
+    if (!isKnobTurn(event) || mStatus == nullptr) {
+        return;
+    }
+    switch (mStatus->getSpeedItem()) {
+    case SPEED_ITEM_PAN_TILT_GRADE:
+        panTiltSpeedGradeUp(event);
+        break;
+    case SPEED_ITEM_ZOOM_SPEED:
+        zoomSpeedUp(event);
+        break;
+    case SPEED_ITEM_PAN_SPEED:
+        panSpeedUp(event);
+        break;
+    case SPEED_ITEM_TILT_SPEED:
+        tiltSpeedUp(event);
+        break;
+    case SPEED_ITEM_PRESET_GRADE:
+        presetSpeedGradeUp(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void KeyboardVideoConf::onSpeedItemDown(const InputEvent *event)
+{
+    if (!isKnobTurn(event) || mStatus == nullptr) {
+        return;
+    }
+    switch (mStatus->getSpeedItem()) {
+    case SPEED_ITEM_PAN_TILT_GRADE:
+        panTiltSpeedGradeDown(event);
+        break;
+    case SPEED_ITEM_ZOOM_SPEED:
+        zoomSpeedDown(event);
+        break;
+    case SPEED_ITEM_PAN_SPEED:
+        panSpeedDown(event);
+        break;
+    case SPEED_ITEM_TILT_SPEED:
+        tiltSpeedDown(event);
+        break;
+    case SPEED_ITEM_PRESET_GRADE:
+        presetSpeedGradeDown(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void KeyboardVideoConf::onCameraKey(const InputEvent *event)
+{
+    if (!isKeyPress(event)) {
+        return;
+    }
+    int32_t channel = cameraKeyChannel(event->keyCode);
+    refreshUi(REFRESH_CAM, &channel, sizeof(channel));
+    onConnectDev(channel);
+}
+
+void KeyboardVideoConf::toggleActiveInterface(const InputEvent *flag)
+{
+    // Reached through a key table the call carries its event and does nothing; the joystick
+    // button's long press passes none.
+    if (flag != nullptr || mStatus == nullptr) {
+        return;
+    }
+    int next = (mStatus->getActiveInterface() == ACTIVE_INTERFACE_NETWORK) ? ACTIVE_INTERFACE_ANALOG
+                                                                            : ACTIVE_INTERFACE_NETWORK;
+    mStatus->setActiveInterface(next);
+    xmlModifyActiveIf(PATH_CONFIG_XML, next == ACTIVE_INTERFACE_NETWORK ? 1 : 0);
+    clearUiQueues();
+    refreshUi(REFRESH_ACTIVE_INTERFACE, nullptr, 0);
+    msleep(50);
+    reconnectCurrentDevice();
+}
+
+void KeyboardVideoConf::onViscaAddressKey(const InputEvent *event)
+{
+    if (!isKeyPress(event) || mStatus == nullptr) {
+        return;
+    }
+    if (mStatus->getActiveInterface() != ACTIVE_INTERFACE_ANALOG ||
+        mStatus->getCurrentAnalogProtocol() != PROTOCOL_VISCA) {
+        return;
+    }
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    param.address = static_cast<uint8_t>(mStatus->getCurrentAddress() & 0xFF);
+    otherCtrl(CTRL_OTHER_SET_ADDRESS, &param, true);
+}
