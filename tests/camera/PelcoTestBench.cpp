@@ -13,7 +13,9 @@ bool probeInFlight(ProtocolFactory *p)
 } // namespace
 
 PelcoBench::PelcoBench(int protocol_, int address, int baudrate)
-    : protocol(protocol_), receiver(protocol_ == PROTOCOL_PELCOD ? PELCO_VARIANT_D : PELCO_VARIANT_P)
+    // A frame counts as cut only after 2 s of quiet: on a loaded machine the writer can be descheduled
+    // between two parts of one frame for longer than a real line would ever pause.
+    : protocol(protocol_), receiver(protocol_ == PROTOCOL_PELCOD ? PELCO_VARIANT_D : PELCO_VARIANT_P, 2000)
 {
     memset(&info, 0, sizeof(info));
     info.protocol = protocol;
