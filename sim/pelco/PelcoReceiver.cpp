@@ -166,9 +166,22 @@ bool PelcoReceiver::settle(int timeoutMs)
             pthread_mutex_lock(&mMutex);
         }
         bool done = mPasses >= start + 2 && unread == 0 && mOpenBytes == 0;
+        size_t kept = mRecords.size();
         pthread_mutex_unlock(&mMutex);
         if (done) {
-            return true;
+            // Bytes the unit wrote can sit in the kernel's flip buffer for a moment before the master
+            // counts them as readable: the line is settled once it also stays quiet for a while.
+            sleepMs(20);
+            int later = 0;
+            if (ioctl(mMaster, FIONREAD, &later) != 0) {
+                return false;
+            }
+            pthread_mutex_lock(&mMutex);
+            bool quiet = later == 0 && mOpenBytes == 0 && mRecords.size() == kept;
+            pthread_mutex_unlock(&mMutex);
+            if (quiet) {
+                return true;
+            }
         }
     }
     return false;

@@ -32,8 +32,11 @@ PelcoBench::PelcoBench(int protocol_, int address, int baudrate)
     }
 }
 
-std::vector<Bytes> PelcoBench::frames()
+std::vector<Bytes> PelcoBench::frames(size_t expected)
 {
+    if (expected > 0) {
+        receiver.waitForRecords(expected, 20000);
+    }
     EXPECT_TRUE(receiver.settle(5000)) << "the simulated camera did not drain the line";
     std::vector<Bytes> out;
     for (const PelcoRecord &r : receiver.records()) {

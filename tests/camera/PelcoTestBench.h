@@ -35,8 +35,10 @@ struct PelcoBench {
 
     PelcoBench(int protocol, int address, int baudrate);
     // Whole frames the camera received since the last call, after everything written has been read.
-    // Fails the test on any stray byte, bad frame or wrong line speed.
-    std::vector<Bytes> frames();
+    // Fails the test on any stray byte, bad frame or wrong line speed. A test that knows how many
+    // records to expect names them: on a loaded machine the kernel may still hold written bytes that
+    // the master side does not count as readable yet, so an empty line alone does not prove the end.
+    std::vector<Bytes> frames(size_t expected = 0);
 };
 
 // The expected frame, spelled out independently of the unit's encoder.

@@ -190,7 +190,7 @@ TEST_P(PelcoTest, EveryPresetOfTheByte)
         expected.push_back(frame(0x00, 0x07, 0x00, n));
         expected.push_back(frame(0x00, 0x05, 0x00, n));
     }
-    EXPECT_EQ(bench->frames(), expected);
+    EXPECT_EQ(bench->frames(expected.size()), expected);
 }
 
 TEST_P(PelcoTest, PresetsOutsideAByteAreRefused)
@@ -401,7 +401,7 @@ TEST_P(PelcoTest, PartialWritesContinue)
     }
     wake.join();
     EXPECT_EQ(failures, 0);
-    std::vector<Bytes> frames = bench->frames();
+    std::vector<Bytes> frames = bench->frames(count);
     ASSERT_EQ(frames.size(), static_cast<size_t>(count));
     EXPECT_EQ(frames[count - 1], frame(0x00, 0x07, 0x00, (count - 1) & 0xFF));
 }
