@@ -25,6 +25,22 @@ TEST(SysStatus, InitialValues)
     EXPECT_STREQ(text, "");
     s.getNetIp(text, sizeof(text));
     EXPECT_STREQ(text, "");
+    // Every other text of a new status is empty too.
+    void (SysStatus::*const texts[])(char *, int) = {
+        &SysStatus::getHardwareVersion, &SysStatus::getWebVersion, &SysStatus::getNetMask,
+        &SysStatus::getNetGateway,      &SysStatus::getNetMac,     &SysStatus::getCurrentIp,
+        &SysStatus::getUpgradeFile,
+    };
+    for (auto getter : texts) {
+        memset(text, 'x', sizeof(text));
+        (s.*getter)(text, sizeof(text));
+        EXPECT_STREQ(text, "");
+    }
+    EXPECT_EQ(s.getDeviceIndex(), 0);
+    EXPECT_EQ(s.getMaxTourPresets(), 0);
+    EXPECT_EQ(s.getMinStayTime(), 0);
+    EXPECT_EQ(s.getMaxStayTime(), 0);
+    EXPECT_FALSE(s.isBusy());
 }
 
 TEST(SysStatus, SoundOnOnlyForSoundOn)

@@ -4,10 +4,13 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 struct timeval tv(long sec, long usec)
@@ -129,3 +132,29 @@ TEST(CreateDetachedThread, RunsWithAndWithoutOut)
     }
     EXPECT_EQ(ran.load(), 2);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(CreateDetachedThreadDeathTest, ThreadThatCannotStartIsReported)
+{
+    // In a child whose address space has no room for another thread's stack, the start fails with the
+    // step logged. (Not under the sanitizers, which need far more address space than they use.)
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO); // the log line goes to standard output
+            long pages = 0;
+            FILE *f = fopen("/proc/self/statm", "r");
+            if (f == nullptr || fscanf(f, "%ld", &pages) != 1) {
+                _exit(2);
+            }
+            fclose(f);
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1 << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            pthread_t tid;
+            int rc = createDetachedThread(&tid, nullptr, [](void *) -> void * { return nullptr; });
+            fflush(stdout);
+            _exit(rc != 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "pthread_create error");
+}
+#endif

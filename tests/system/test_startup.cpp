@@ -155,6 +155,9 @@ TEST(StartupFailure, Table)
         unit.pid = -1;
         EXPECT_EQ(exitCode(status), 255);
         EXPECT_TRUE(waitForText(APP_LOG, c.message, 0, logStart));
+        std::string run = readFile(APP_LOG).substr(logStart);
+        EXPECT_LT(run.find("********** Application running **********"), run.find(c.message))
+            << "the banner comes before any message of the start";
         EXPECT_TRUE(waitForText(APP_LOG, "init fail", 0, logStart));
         std::string log = readFile(APP_LOG).substr(logStart);
         EXPECT_EQ(log.find("controller running"), std::string::npos);
