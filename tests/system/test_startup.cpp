@@ -171,11 +171,25 @@ TEST(Log, GrownLogIsRotated)
     ASSERT_TRUE(writeFile(APP_LOG, std::string(40000, 'x') + "\n"));
     Unit unit;
     ASSERT_TRUE(unit.startLinks());
-    ASSERT_TRUE(unit.start());
-    ASSERT_TRUE(waitForPath(std::string(APP_LOG) + ".1", 5000));
-    // The unit keeps logging into a fresh file.
-    kill(unit.pid, SIGHUP);
-    ASSERT_TRUE(waitForText(APP_LOG, "Application capture signal:1,", 3000));
+    // The first check, a second after the start, rotates the file; on a slow start the controller's
+    // line may already be in the old one.
+    ASSERT_TRUE(unit.start(false));
+    const std::string old = std::string(APP_LOG) + ".1";
+    ASSERT_TRUE(waitForPath(old, 10000));
+    bool running = false;
+    for (int i = 0; i < 100 && !running; i++) {
+        running = waitForText(APP_LOG, "controller running", 50) || waitForText(old, "controller running", 50);
+    }
+    ASSERT_TRUE(running);
+    // The unit keeps logging into a fresh file. The old name appears a moment before the new file is
+    // put onto the output, and a line written in between still lands in app.log.1: ask again until one
+    // reaches the new file.
+    bool logged = false;
+    for (int i = 0; i < 20 && !logged; i++) {
+        kill(unit.pid, SIGHUP);
+        logged = waitForText(APP_LOG, "Application capture signal:1,", 500);
+    }
+    ASSERT_TRUE(logged);
     EXPECT_LT(readFile(APP_LOG).size(), 32768u);
 }
 
