@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <pthread.h>
 
+#include "app/InputBacklog.h"
 #include "common/AfUnixServer.h"
 #include "store/DeviceInfo.h"
 #include "ui/DisplayCodes.h"
@@ -293,8 +294,29 @@ public:
     InputSystem *getInput();
     pthread_rwlock_t *getComponentLock();
 
-    void doInputThreadBody();
     void doDispEvThreadBody();
+
+    // Input loop of MAIN_INPUT_EV (only that thread calls these). Stop events reach the camera
+    // whatever the age, busy and connecting rules say (one that comes while a connection is being
+    // made waits for its end); the long-press wait takes only the release of the held key and keeps
+    // every other event for the loop, in order.
+    void doInputThreadBody();
+    // 0 lets the event through, -1 drops it (the matrix mode's filter on the current page).
+    int filterMatrixMode(const InputEvent *event);
+    bool isLongPressKey(int keyCode);
+    void showPressPrompt(int keyCode);
+    // 1 for a long press of the held key, 0 for a short one, -1 when the loop is being stopped;
+    // timed from the press's own stamp.
+    int waitLongPress(const InputEvent *press);
+    void handleShortOrLongPress(bool longPress, const InputEvent *event);
+    // The matrix keys: 0 when the preset call was made, -1 otherwise.
+    int onMatrixKey(int keyCode);
+    // 0 when a handler of the page's key table was called, -1 when the page or the key has none.
+    int dispatchKey(int page, const InputEvent *event);
+    void rememberJoystickKey(const InputEvent *event);
+    void forwardKeyToDisplay(const InputEvent *event);
+    // The per-kind hooks (nothing calls it): 0 when the event's kind has a hook.
+    int dispatchByKind(const InputEvent *event);
 
 protected:
     // The steps of connectDevice (keepCurrent false) and connectMatrixChannel (true).
@@ -327,6 +349,12 @@ protected:
     void stepPresetSpeedGrade(const InputEvent *event, int delta);
     void stepDeviceSpeed(const InputEvent *event, int speed, int delta);
     int storeDeviceSpeed(int channel, int speed, int value);
+    // One poll of the input loop: the next event to act on (held stops first once no connection is
+    // being made, then the backlog, then the input system's queue), or NULL. *held is true for a
+    // held stop, which skips the drop rules.
+    InputEvent *nextInputEvent(bool *held);
+    // The drop rules, the matrix filter and the routing of one event (which the caller frees).
+    void handleInputEvent(InputEvent *event, bool held);
 
     Network *mNetwork;
     CgiServer *mCgiServer;
@@ -348,6 +376,9 @@ protected:
     pthread_rwlock_t mRwLock;
     AfUnixServer mDispEvServer;
     int32_t mCustomToggle[KEYBOARD_CUSTOM_BUTTON_MAX];
+    // MAIN_INPUT_EV only: events taken during a long-press wait, and stops held during a connection.
+    InputBacklog mInputBacklog;
+    InputBacklog mHeldStops;
     int32_t mCustomNumber;
     struct {
         int32_t number;

@@ -1,6 +1,7 @@
 // Frame of the LCD user interface (stand-in); see DisplaySystem.h.
 #include "ui/DisplaySystem.h"
 
+#include "app/SysStatus.h"
 #include "common/Log.h"
 
 DisplaySystem::DisplaySystem(SysStatus *status, int language) : mStatus(status), mLanguage(language)
@@ -29,6 +30,10 @@ int DisplaySystem::refreshUi(RefreshCode code, const void *data, int len)
         request.data.assign(bytes, bytes + len);
     }
     record(std::move(request));
+    // The one page the stand-in shows: the controller routes the keys by it.
+    if (code == REFRESH_SHOW_CONTROL_PAGE && mStatus != nullptr) {
+        mStatus->setPage(MENU_PAGE_CONTROL);
+    }
     return 0;
 }
 

@@ -2,7 +2,7 @@
 // request and return (refreshUi, setPromptMsg, forwardInputEventNode) and clearUiQueues.
 // (Stand-in until the display lands: every request is recorded in order, up to
 // DISPLAY_REQUEST_LOG_MAX with the oldest dropped, so tests can read what the controller asked for;
-// nothing is painted.)
+// nothing is painted, and the only page it "shows" is the control page, once asked for it.)
 //
 // Threads: every entry point may be called from any thread; mMutex guards mRequests.
 #pragma once

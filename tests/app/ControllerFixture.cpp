@@ -1,12 +1,15 @@
 // A controller for tests of the camera gate and the input loop; see ControllerFixture.h.
 #include "tests/app/ControllerFixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <unistd.h>
 
 #include "app/SysStatus.h"
 #include "camera/Connect.h"
+#include "common/LockGuard.h"
+#include "common/Utils.h"
 #include "store/DatabaseVideoConf.h"
 
 namespace apptest {
@@ -16,6 +19,36 @@ long long monotonicMs()
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+QueueInput::QueueInput()
+{
+    mEventQueue = _initListQueue(INPUT_EVENT_QUEUE_MAX, 1);
+}
+
+QueueInput::~QueueInput()
+{
+    MutexLockGuard guard(&mMutex);
+    _destroyListQueue(mEventQueue);
+    mEventQueue = nullptr;
+}
+
+void QueueInput::inject(int kind, int keyCode, int keyState, int value, int ageMs)
+{
+    InputEvent *e = static_cast<InputEvent *>(malloc(sizeof(InputEvent)));
+    clearInputEvent(e);
+    e->kind = kind;
+    e->keyCode = keyCode;
+    e->keyState = keyState;
+    e->value = value;
+    getMonotonicTime(&e->timestamp);
+    long long us = e->timestamp.tv_sec * 1000000LL + e->timestamp.tv_usec - ageMs * 1000LL;
+    e->timestamp.tv_sec = static_cast<time_t>(us / 1000000);
+    e->timestamp.tv_usec = static_cast<suseconds_t>(us % 1000000);
+    MutexLockGuard guard(&mMutex);
+    if (_pushListQueue(mEventQueue, e) != 0) {
+        free(e);
+    }
 }
 
 void CameraScript::reset()

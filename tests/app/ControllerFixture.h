@@ -13,6 +13,7 @@
 #include "camera/CtrlCmd.h"
 #include "camera/CtrlParam.h"
 #include "camera/ProtocolFactory.h"
+#include "input/InputSystem.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/DisplaySystem.h"
 
@@ -53,6 +54,16 @@ CameraScript &cameraScript();
 int standInConnect(ProtocolFactory **slot, ConnectInfo *info, uint8_t viscaResponse);
 
 long long monotonicMs();
+
+// An input system without a device: the test queues the events a keypad would have made, stamped
+// now or as if they had been queued ageMs ago.
+class QueueInput : public InputSystem {
+public:
+    QueueInput();
+    ~QueueInput() override;
+    void inject(int kind, int keyCode, int keyState, int value = 0, int ageMs = 0);
+    int queued() { return getInputEventCount(); }
+};
 
 class TestKeyboard : public KeyboardVideoConf {
 public:

@@ -1,6 +1,9 @@
 // The real ptz_keyboard in its sandbox reaching a real serial camera: camera 1 of the device store
-// is a Pelco-D camera on /dev/ttyAMA1 (the Pelco receiver simulator), connected at start-up.
+// is a Pelco-D camera on /dev/ttyAMA1 (the Pelco receiver simulator), connected at start-up and
+// driven from the keypad simulator's number keys.
 #include "tests/system/SystemHarness.h"
+
+#include "sim/keypad/KeypadSimClient.h"
 
 #include <climits>
 #include <cstdlib>
@@ -47,6 +50,15 @@ pid_t startPelcoCamera()
         return -1;
     }
     return pid;
+}
+
+// The keypad's key of number key 5 (KEYCODE_DIGIT_5 on this keypad).
+const int kMcuKeyDigit5 = 19;
+
+// Polls until the record holds the frame; the record text.
+bool waitForFrame(const std::string &hex, int timeoutMs)
+{
+    return waitForText(kPelcoRecord, "FRAME 2400 " + hex, timeoutMs);
 }
 
 // Is one of the process's descriptors open on the file the link points to?
@@ -104,4 +116,31 @@ TEST_F(SerialCamera, StartUpConnectsCameraOneOnTheSerialLine)
     EXPECT_EQ(log.find("getDeviceByChannel fail"), std::string::npos);
     EXPECT_EQ(log.find("connect fail"), std::string::npos) << log;
     EXPECT_EQ(countOf(readFile(kPelcoRecord), "BAD_SUM"), 0u);
+}
+
+TEST_F(SerialCamera, NumberKeysCallAndStorePresets)
+{
+    // Keys are dropped while a connection is made: wait for the start-up connection and the one
+    // that follows the network set-up.
+    const std::string connected = "camera 1 connected (protocol 6)";
+    ASSERT_TRUE(waitForText(APP_LOG, connected, 5000));
+    size_t first = readFile(APP_LOG).find(connected);
+    ASSERT_TRUE(waitForText(APP_LOG, connected, 5000, first + connected.size())) << readFile(APP_LOG);
+    KeypadSimClient keypad;
+    ASSERT_EQ(keypad.attach(KEYPAD_SIM_SOCK), 0);
+    const std::string key = "key " + std::to_string(kMcuKeyDigit5);
+
+    // A short press calls preset 5 of the camera at address 5.
+    ASSERT_EQ(keypad.command(key + " 1"), 0);
+    ASSERT_EQ(keypad.command(key + " 0"), 0);
+    ASSERT_TRUE(waitForFrame("ff 05 00 07 00 05 11", 5000)) << readFile(kPelcoRecord);
+    EXPECT_EQ(countOf(readFile(kPelcoRecord), "00 03 00 05"), 0u) << "a short press stores nothing";
+
+    // Held past 2 s it stores preset 5, without waiting for the release.
+    ASSERT_EQ(keypad.command(key + " 1"), 0);
+    ASSERT_TRUE(waitForFrame("ff 05 00 03 00 05 0d", 5000)) << readFile(kPelcoRecord);
+    ASSERT_EQ(keypad.command(key + " 0"), 0);
+    std::string record = readFile(kPelcoRecord);
+    EXPECT_EQ(countOf(record, "FRAME 2400 ff 05 00 07 00 05 11"), 1u) << record;
+    EXPECT_EQ(countOf(record, "BAD_SUM") + countOf(record, "STRAY") + countOf(record, "SHORT"), 0u) << record;
 }
