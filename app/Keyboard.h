@@ -321,6 +321,8 @@ public:
 protected:
     // The steps of connectDevice (keepCurrent false) and connectMatrixChannel (true).
     int connectDeviceSteps(const DeviceInfo *device, bool keepCurrent);
+    // The steps of connectByInterface (keepCurrent false) and connectByInterfaceKeepCurrent (true).
+    int connectByInterfaceSteps(const DeviceInfo *device, bool keepCurrent);
     // The record of a channel under the read lock into out: 0, or -1 when there is none.
     int lookupChannel(int channel, DeviceInfo *out);
     // The display once it exists; NULL when the release has started or it never came.

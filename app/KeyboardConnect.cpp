@@ -88,42 +88,37 @@ void Keyboard::prepareConnect(const DeviceInfo *device)
 
 int Keyboard::connectByInterface(const DeviceInfo *device)
 {
-    if (device == nullptr) {
-        return -1;
-    }
-    int rc = -1;
-    int active = mStatus->getActiveInterface();
-    if (active == ACTIVE_INTERFACE_ANALOG) {
-        WriteLockGuard guard(&mRwLock);
-        rc = connectProtocol(device->analogProtocol, device);
-    } else if (active == ACTIVE_INTERFACE_NETWORK && mStatus->getNetworkStatus() == NETWORK_STATUS_SETUP_SUCC) {
-        WriteLockGuard guard(&mRwLock);
-        rc = connectProtocol(device->networkProtocol, device);
-    } else {
-        // No address yet: the camera is remembered and reached at the next network set-up. The
-        // previous camera's object goes, so that nothing reaches a camera that is no longer selected.
-        mStatus->setCurrentDevice(device);
-        WriteLockGuard guard(&mRwLock);
-        destroyConnect(&mProtocol);
-    }
-    setConnectResult(rc);
-    return rc;
+    return connectByInterfaceSteps(device, false);
 }
 
 int Keyboard::connectByInterfaceKeepCurrent(const DeviceInfo *device)
+{
+    return connectByInterfaceSteps(device, true);
+}
+
+int Keyboard::connectByInterfaceSteps(const DeviceInfo *device, bool keepCurrent)
 {
     if (device == nullptr) {
         return -1;
     }
     int rc = -1;
     int active = mStatus->getActiveInterface();
+    int protocol = -1;
     if (active == ACTIVE_INTERFACE_ANALOG) {
-        WriteLockGuard guard(&mRwLock);
-        rc = connectProtocolKeepCurrent(device->analogProtocol, device);
+        protocol = device->analogProtocol;
     } else if (active == ACTIVE_INTERFACE_NETWORK && mStatus->getNetworkStatus() == NETWORK_STATUS_SETUP_SUCC) {
+        protocol = device->networkProtocol;
+    }
+    if (protocol >= 0) {
         WriteLockGuard guard(&mRwLock);
-        rc = connectProtocolKeepCurrent(device->networkProtocol, device);
+        rc = keepCurrent ? connectProtocolKeepCurrent(protocol, device) : connectProtocol(protocol, device);
     } else {
+        // No address yet: the camera is remembered (unless the current one is kept) and reached at
+        // the next network set-up. The previous camera's object goes, so that nothing reaches a
+        // camera that is no longer selected.
+        if (!keepCurrent) {
+            mStatus->setCurrentDevice(device);
+        }
         WriteLockGuard guard(&mRwLock);
         destroyConnect(&mProtocol);
     }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/CgiServer.h"
+#include "app/KeyMaps.h"
 #include "app/SysStatus.h"
 #include "camera/ProtocolFactory.h"
 #include "common/LockGuard.h"
@@ -118,7 +119,7 @@ int KeyboardVideoConf::initDatabase()
 
 int KeyboardVideoConf::initDisplaySystem()
 {
-    int language = (mStatus->getLanguage() == LANGUAGE_CHINESE) ? 1 : 0;
+    int language = languageToDisplay(mStatus->getLanguage());
     DisplaySystem *display = new (std::nothrow) Display320240VideoConf(mStatus, language);
     mDisplay = display;
     if (display == nullptr) {

@@ -193,6 +193,15 @@ void TestKeyboard::stopInputLoop()
     }
 }
 
+int32_t TestKeyboard::intData(const DisplayRequest &request)
+{
+    int32_t value = -1;
+    if (request.data.size() == sizeof(value)) {
+        memcpy(&value, request.data.data(), sizeof(value));
+    }
+    return value;
+}
+
 std::vector<DisplayRequest> TestKeyboard::requests()
 {
     DisplaySystem *d = display();

@@ -81,7 +81,8 @@ public:
     const int32_t *customToggles() const { return mCustomToggle; }
     int32_t *customToggles() { return mCustomToggle; }
 
-    // What the display was asked for.
+    // What the display was asked for; intData is a request's 4-byte value, -1 when it has none.
+    static int32_t intData(const DisplayRequest &request);
     std::vector<DisplayRequest> requests();
     // The refresh codes (and prompt codes with "P" in front) in order, as one text: "78 86 P82".
     std::string requestText();

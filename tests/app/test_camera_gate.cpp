@@ -211,9 +211,7 @@ TEST_F(Gate, CommandGateTable)
             for (const DisplayRequest &r : kb->requests()) {
                 shown += std::to_string(r.code);
                 if (r.data.size() == 4) {
-                    int32_t v;
-                    memcpy(&v, r.data.data(), 4);
-                    shown += ":" + std::to_string(v);
+                    shown += ":" + std::to_string(TestKeyboard::intData(r));
                 }
             }
             EXPECT_EQ(shown, row.shown);

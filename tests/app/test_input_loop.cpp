@@ -159,10 +159,7 @@ TEST_F(Loop, PressPromptsAndClearing)
     ASSERT_EQ(r.size(), 2u) << kb->requestText();
     EXPECT_EQ(r[0].code, REFRESH_PRESET);
     EXPECT_EQ(r[0].type, PROMPT_SHOW_ALWAYS);
-    ASSERT_EQ(r[0].data.size(), 4u);
-    int32_t shown;
-    memcpy(&shown, r[0].data.data(), 4);
-    EXPECT_EQ(shown, 7);
+    EXPECT_EQ(TestKeyboard::intData(r[0]), 7);
     EXPECT_EQ(r[1].code, REFRESH_CLEAR_STATUS);
     EXPECT_EQ(r[1].type, PROMPT_CLEAR_LATER);
 
