@@ -123,7 +123,8 @@ void Keyboard::onJoyDirection(const InputEvent *event)
     }
     int page = mStatus->getPage();
     if (page == MENU_PAGE_RESERVED_1) {
-        return; // that page's keys belong to the display; it is never shown in this edition
+        forwardKeyToDisplay(event);
+        return;
     }
     if (page != MENU_PAGE_CONTROL) {
         return;
@@ -193,7 +194,8 @@ void Keyboard::onJoyCenter(const InputEvent *event)
         return;
     }
     if (mStatus->getPage() == MENU_PAGE_RESERVED_1) {
-        return; // that page's keys belong to the display; it is never shown in this edition
+        forwardKeyToDisplay(event);
+        return;
     }
     // Sent whatever the disable switches and the camera menu say: a move must always end.
     clearStatusLater();
@@ -386,7 +388,9 @@ void Keyboard::onDeviceListKey(const InputEvent *event)
 
 void Keyboard::onEnterKey(const InputEvent *event)
 {
-    (void)event; // on the reserved page, never shown in this edition, Enter belongs to the display
+    if (isKeyPress(event) && mStatus != nullptr && mStatus->getPage() == MENU_PAGE_RESERVED_1) {
+        forwardKeyToDisplay(event);
+    }
 }
 
 void Keyboard::onBackKey(const InputEvent *event)

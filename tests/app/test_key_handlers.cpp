@@ -73,16 +73,11 @@ protected:
         kb->forgetRequests();
     }
 
-    // As the input loop does it: the page's table row, then the joystick memory.
+    // As the input loop does it: the page's key table, then the joystick memory.
     void dispatch(const InputEvent &e)
     {
-        const KeyTableRow *row = Keyboard::findKeyRow(kb->status()->getPage(), e.keyCode);
-        if (row != nullptr) {
-            (kb.get()->*row->handler)(&e);
-        }
-        if (e.kind == MCU_CMD_JOYSTICK) {
-            kb->status()->setLastDirectionKey(e.keyCode);
-        }
+        kb->dispatchKey(kb->status()->getPage(), &e);
+        kb->rememberJoystickKey(&e);
     }
 
     // The real Pelco-D camera object on a pty in place of the stand-in.
@@ -413,6 +408,18 @@ TEST_F(KeyHandlers, MatrixCycle)
     std::string text = kb->requestText();
     EXPECT_EQ(text.substr(0, 9), "P107 P108");
     EXPECT_EQ(text.substr(text.size() - 4), "P106");
+}
+
+TEST_F(KeyHandlers, ReservedPagePassesKeysToTheDisplay)
+{
+    kb->status()->setPage(MENU_PAGE_RESERVED_1);
+    dispatch(joystick(KEYCODE_JOY_UP, 0x08));
+    dispatch(joystick(KEYCODE_JOY_CENTER, 0));
+    dispatch(keyPress(KEYCODE_ENTER));
+    dispatch(keyPress(KEYCODE_BACK));
+    dispatch(joystick(KEYCODE_JOY_UP_LEFT, 0x88)); // no row on that page
+    EXPECT_EQ(kb->requestText(), "I11/2 I15/2 I16/1 79");
+    EXPECT_TRUE(cameraScript().callsCopy().empty());
 }
 
 TEST_F(KeyHandlers, PageKeysAndNoEventHooks)
