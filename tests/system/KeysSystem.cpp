@@ -1,0 +1,140 @@
+// Helpers of the whole-program key tests; see KeysSystem.h.
+#include "tests/system/KeysSystem.h"
+
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace harness;
+
+namespace keystest {
+
+std::string runSql(const std::string &db, const std::string &sql)
+{
+    const std::string out = "/tmp/sqlite.out";
+    writeFile(out, "");
+    pid_t pid = startProcess({"/usr/bin/sqlite3", db, sql}, out);
+    int status = 0;
+    bool ok = pid > 0 && waitExit(pid, 10000, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok ? readFile(out) : "!" + readFile(out);
+}
+
+bool replaceInFile(const std::string &path, const std::string &from, const std::string &to)
+{
+    std::string text = readFile(path);
+    size_t at = text.find(from);
+    if (at == std::string::npos) {
+        return false;
+    }
+    text.replace(at, from.size(), to);
+    return writeFile(path, text);
+}
+
+std::vector<std::string> recordLines(const std::string &path, size_t from)
+{
+    std::string text = readFile(path);
+    std::vector<std::string> out;
+    if (from >= text.size()) {
+        return out;
+    }
+    std::istringstream lines(text.substr(from));
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t space = line.find(' ');
+        out.push_back(space == std::string::npos ? line : line.substr(space + 1));
+    }
+    return out;
+}
+
+namespace {
+std::vector<std::string> withPrefix(const std::vector<std::string> &lines, const std::string &prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string &l : lines) {
+        if (l.compare(0, prefix.size(), prefix) == 0) {
+            out.push_back(l.substr(prefix.size()));
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::vector<std::string> waitRecords(const std::string &path, size_t from, const std::string &prefix, size_t n,
+                                     int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        std::vector<std::string> r = withPrefix(recordLines(path, from), prefix);
+        if (r.size() >= n) {
+            return r;
+        }
+        usleep(20 * 1000);
+    }
+    return withPrefix(recordLines(path, from), prefix);
+}
+
+std::string joy(int direction, int deflection)
+{
+    return "joy " + std::to_string(direction) + " " + std::to_string(deflection);
+}
+
+std::string key(int mcuKey, int state)
+{
+    return "key " + std::to_string(mcuKey) + " " + std::to_string(state);
+}
+
+std::string knob(int number, int up)
+{
+    return "knob " + std::to_string(number) + " " + std::to_string(up);
+}
+
+std::string knobPress(int number, int state)
+{
+    return "knobpress " + std::to_string(number) + " " + std::to_string(state);
+}
+
+bool KeysUnit::start(int connections)
+{
+    if (!unit.startLinks(true, false)) {
+        return false;
+    }
+    size_t logFrom = readFile(APP_LOG).size();
+    if (!unit.start()) {
+        return false;
+    }
+    const std::string connected = "camera 1 connected (";
+    size_t seen = 0;
+    for (int waited = 0; waited < 10000; waited += 20) {
+        seen = countOf(readFile(APP_LOG).substr(logFrom), connected);
+        if (seen >= static_cast<size_t>(connections)) {
+            break;
+        }
+        usleep(20 * 1000);
+    }
+    if (seen < static_cast<size_t>(connections)) {
+        return false;
+    }
+    keypad.reset(new KeypadSimClient());
+    return keypad->attach(KEYPAD_SIM_SOCK) == 0;
+}
+
+void KeysUnit::stop()
+{
+    keypad.reset();
+    unit.stop();
+}
+
+bool KeysUnit::send(const std::string &line)
+{
+    return keypad && keypad->command(line) == 0;
+}
+
+std::vector<std::string> KeysUnit::keypadErrors()
+{
+    std::vector<std::string> errors;
+    if (keypad && keypad->errors(&errors) != 0) {
+        errors.push_back("keypad simulator did not answer");
+    }
+    return errors;
+}
+
+} // namespace keystest
