@@ -23,4 +23,8 @@ public:
     void onCameraKey(const InputEvent *event) override;
     void toggleActiveInterface(const InputEvent *flag) override;
     void onViscaAddressKey(const InputEvent *event) override;
+
+private:
+    // Knob 1 turned: the step of the selected speed item, by delta.
+    void stepSpeedItem(const InputEvent *event, int delta);
 };

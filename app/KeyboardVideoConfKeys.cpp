@@ -16,56 +16,40 @@
 #include "store/ConfigXml.h"
 #include "ui/DisplayCodes.h"
 
-void KeyboardVideoConf::onSpeedItemUp(const InputEvent *event)
+void KeyboardVideoConf::stepSpeedItem(const InputEvent *event, int delta)
 {
     if (!isKnobTurn(event) || mStatus == nullptr) {
         return;
     }
     switch (mStatus->getSpeedItem()) {
     case SPEED_ITEM_PAN_TILT_GRADE:
-        panTiltSpeedGradeUp(event);
+        stepPanTiltSpeedGrade(event, delta);
         break;
     case SPEED_ITEM_ZOOM_SPEED:
-        zoomSpeedUp(event);
+        stepDeviceSpeed(event, DEVICE_SPEED_ZOOM, delta);
         break;
     case SPEED_ITEM_PAN_SPEED:
-        panSpeedUp(event);
+        stepDeviceSpeed(event, DEVICE_SPEED_PAN, delta);
         break;
     case SPEED_ITEM_TILT_SPEED:
-        tiltSpeedUp(event);
+        stepDeviceSpeed(event, DEVICE_SPEED_TILT, delta);
         break;
     case SPEED_ITEM_PRESET_GRADE:
-        presetSpeedGradeUp(event);
+        stepPresetSpeedGrade(event, delta);
         break;
     default:
         break;
     }
 }
 
+void KeyboardVideoConf::onSpeedItemUp(const InputEvent *event)
+{
+    stepSpeedItem(event, 1);
+}
+
 void KeyboardVideoConf::onSpeedItemDown(const InputEvent *event)
 {
-    if (!isKnobTurn(event) || mStatus == nullptr) {
-        return;
-    }
-    switch (mStatus->getSpeedItem()) {
-    case SPEED_ITEM_PAN_TILT_GRADE:
-        panTiltSpeedGradeDown(event);
-        break;
-    case SPEED_ITEM_ZOOM_SPEED:
-        zoomSpeedDown(event);
-        break;
-    case SPEED_ITEM_PAN_SPEED:
-        panSpeedDown(event);
-        break;
-    case SPEED_ITEM_TILT_SPEED:
-        tiltSpeedDown(event);
-        break;
-    case SPEED_ITEM_PRESET_GRADE:
-        presetSpeedGradeDown(event);
-        break;
-    default:
-        break;
-    }
+    stepSpeedItem(event, -1);
 }
 
 void KeyboardVideoConf::onCameraKey(const InputEvent *event)
