@@ -112,6 +112,7 @@ void benchStartup(int runs)
         samples.push_back(t1 - t0);
     }
     benchPrint("start-up: exec to run loop", "ms", samples);
+    printf("%-44s (the first connection sleeps 805 ms by design, so the LCD shows the camera first)\n", "");
 }
 
 void benchIdle(int seconds)
@@ -279,6 +280,17 @@ void benchRoundTrip(int runs)
     }
     fflush(stdout);
 }
+// Start-up connects camera 1, and the network set-up that follows connects it again; keys are dropped
+// while a connection is made, so the benchmark starts once both are done.
+void waitForConnections()
+{
+    double deadline = nowMs() + 5000;
+    while (countOf(readFile(APP_LOG), "camera 1 connected") < 2 && nowMs() < deadline) {
+        sleepMs(10);
+    }
+    sleepMs(100);
+}
+
 // Camera 1 of the flash: stored in devices.db, reached over the given interface.
 bool storeCamera1(int networkProtocol, int analogProtocol, bool network, const char *ip, int port)
 {
@@ -301,9 +313,10 @@ bool storeCamera1(int networkProtocol, int analogProtocol, bool network, const c
     return xmlModifyActiveIf("/mnt/mtd/param/config/config.xml", network ? 1 : 0) == 0;
 }
 
-// What the keypad's polling periods alone cost: the keypad link reads every 20 ms and the input loop
-// takes an event every 15 ms, so a frame waits on average half of each and at most both.
-constexpr double FLOOR_MEAN_MS = (20.0 + 15.0) / 2.0;
+// What the polling periods alone cost. The input loop takes an event every 15 ms: half of that on
+// average. The keypad link waits for its first byte in select and pauses 20 ms after each frame, so a
+// frame that follows another within 20 ms waits up to 20 ms more: 35 ms at worst.
+constexpr double FLOOR_MEAN_MS = 15.0 / 2.0;
 constexpr double FLOOR_WORST_MS = 20.0 + 15.0;
 
 void printLatency(const char *name, const std::vector<double> &samples)
@@ -341,12 +354,15 @@ void benchJoystickPelco(int moves, Unit &unit, KeypadSimClient &keypad, PelcoRec
             double t0 = nowMs();
             if (keypad.command(line) != 0 || !camera.waitForRecords(before + 1, 2000)) {
                 printf("joystick (Pelco-D): no frame for \"%s\"\n", line);
+                if (getenv("PTZ_BENCH_DEBUG") != nullptr) {
+                    printf("%s\n", readFile(APP_LOG).c_str());
+                }
                 return;
             }
             double t1 = static_cast<double>(camera.records()[before].timeUs) / 1000.0;
             (phase == 0 ? move : stop).push_back(t1 - t0);
-            // Let the input loop's 600 ms age and repeat rules stay out of the way of the next event.
-            sleepMs(40);
+            // Spaced by 40..55 ms so that the events fall on every phase of the input loop's period.
+            sleepMs(40 + rand() % 16);
         }
     }
     printLatency("joystick to wire, Pelco-D on the serial pty", move);
@@ -379,7 +395,7 @@ void benchMainRoadPelco(int moves, int memoryMoves)
         printf("joystick (Pelco-D): keypad simulator not reachable\n");
         return;
     }
-    sleepMs(500);
+    waitForConnections();
     benchJoystickPelco(moves, unit, keypad, camera);
     for (int i = 0; i < memoryMoves; i++) {
         const JoystickMove &m = BENCH_MOVES[i % 4];
@@ -391,8 +407,8 @@ void benchMainRoadPelco(int moves, int memoryMoves)
         sleepMs(16);
     }
     camera.settle(2000);
-    printf("%-44s VmRSS %ld kB  VmHWM %ld kB\n", "memory after 1000 joystick moves", statusKb(unit.pid, "VmRSS:"),
-           statusKb(unit.pid, "VmHWM:"));
+    std::string label = "memory after " + std::to_string(memoryMoves) + " joystick moves";
+    printf("%-44s VmRSS %ld kB  VmHWM %ld kB\n", label.c_str(), statusKb(unit.pid, "VmRSS:"), statusKb(unit.pid, "VmHWM:"));
     unit.stop();
     camera.stop();
 }
@@ -421,7 +437,7 @@ void benchMainRoadViscaIp(int moves)
         printf("joystick (VISCA-over-IP): keypad simulator not reachable\n");
         return;
     }
-    sleepMs(1000);
+    waitForConnections();
     std::vector<double> move;
     std::vector<double> stop;
     for (int i = 0; i < moves; i++) {
@@ -461,7 +477,7 @@ void benchMainRoadViscaIp(int moves)
             lineStart = (lineStart == std::string::npos) ? 0 : lineStart + 1;
             double t1 = atof(data.c_str() + lineStart);
             (phase == 0 ? move : stop).push_back(t1 - t0);
-            sleepMs(40);
+            sleepMs(40 + rand() % 16);
         }
     }
     printLatency("joystick to wire, VISCA-over-IP (1 ms stamps)", move);
