@@ -74,8 +74,8 @@ int writeDue(struct lws *wsi, int id)
     if (!gOutbox.takeDue(id, simNowMs(), &bytes)) {
         return 0;
     }
-    std::vector<uint8_t> buf(LWS_PRE + bytes.size());
-    memcpy(buf.data() + LWS_PRE, bytes.data(), bytes.size());
+    std::vector<uint8_t> buf(LWS_PRE);
+    buf.insert(buf.end(), bytes.begin(), bytes.end());
     gRecord->write(VISCA_SIM_TX, hexText(bytes.data(), bytes.size()));
     if (lws_write(wsi, buf.data() + LWS_PRE, bytes.size(), LWS_WRITE_BINARY) < static_cast<int>(bytes.size())) {
         return -1;
