@@ -55,6 +55,8 @@ protected:
         ASSERT_GT(camera, 0);
         ASSERT_TRUE(waitForText(kRecord, "READY", 5000)) << readFile("/tmp/visca_sim.out");
         ASSERT_TRUE(unit.start(2)) << readFile(APP_LOG);
+        // Each of the two connections ends with the camera-block inquiry (payload type 01 10).
+        ASSERT_EQ(waitRecords(kRecord, 0, "RX 01 10 00 06 ", 2).size(), 2u) << readFile(kRecord);
         from = readFile(kRecord).size();
     }
 
@@ -64,8 +66,16 @@ protected:
         stopProcess(camera);
     }
 
-    // The datagrams the camera received since the start, once there are at least n.
-    std::vector<std::string> received(size_t n) { return waitRecords(kRecord, from, "RX ", n); }
+    // The command datagrams (payload type 01 00) the camera received since the start, once there are
+    // at least n.
+    std::vector<std::string> received(size_t n)
+    {
+        std::vector<std::string> lines = waitRecords(kRecord, from, "RX 01 00 ", n);
+        for (std::string &line : lines) {
+            line = "01 00 " + line;
+        }
+        return lines;
+    }
     bool send(const std::string &line) { return unit.send(line); }
 
     KeysUnit unit;
