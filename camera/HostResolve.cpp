@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -18,9 +17,9 @@
 
 #include "common/Log.h"
 #include "common/Paths.h"
+#include "common/ShellCommand.h"
 #include "common/Utils.h"
 
-extern char **environ;
 
 namespace {
 
@@ -45,53 +44,6 @@ void reapChild(pid_t pid)
     }
 }
 
-// Starts argv[0] in a process group of its own with its standard output on outFd, standard input
-// from /dev/null, default signal dispositions and no other descriptor of ours.
-int spawnCapturing(const char *const argv[], int outFd, pid_t *pid)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        return -1;
-    }
-    if (posix_spawnattr_init(&attr) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return -1;
-    }
-    sigset_t defaults;
-    sigset_t empty;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    sigemptyset(&empty);
-    int rc = posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    if (rc == 0) {
-        rc = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, PATH_DEV_NULL, O_RDONLY, 0);
-    }
-    if (rc == 0) {
-        rc = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    }
-    if (rc == 0) {
-        rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                                 POSIX_SPAWN_SETSIGMASK);
-    }
-    if (rc == 0) {
-        rc = posix_spawnattr_setpgroup(&attr, 0);
-    }
-    if (rc == 0) {
-        rc = posix_spawnattr_setsigdefault(&attr, &defaults);
-    }
-    if (rc == 0) {
-        rc = posix_spawnattr_setsigmask(&attr, &empty);
-    }
-    if (rc == 0) {
-        rc = posix_spawn(pid, argv[0], &actions, &attr, const_cast<char *const *>(argv), environ);
-    }
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? 0 : -1;
-}
-
 } // namespace
 
 int running_command(const char *const argv[], char *output, int outputSize, int timeoutMs)
@@ -106,7 +58,11 @@ int running_command(const char *const argv[], char *output, int outputSize, int 
         return -1;
     }
     pid_t pid = -1;
-    if (spawnCapturing(argv, fds[1], &pid) != 0) {
+    SpawnOptions options;
+    options.stdoutFd = fds[1];
+    options.stdinNull = true;
+    options.ownProcessGroup = true;
+    if (spawnClean(argv, options, &pid) != 0) {
         close(fds[0]);
         close(fds[1]);
         fprintf(stderr, "%s %s %d was error\n", __FILE__, "running_command", __LINE__);

@@ -3,17 +3,19 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/Log.h"
+#include "common/Paths.h"
 
 extern char **environ;
 
-int runShellCommand(const char *command)
+int spawnClean(const char *const argv[], const SpawnOptions &options, pid_t *pid)
 {
-    if (command == nullptr) {
+    if (argv == nullptr || argv[0] == nullptr || pid == nullptr) {
         return -1;
     }
     posix_spawn_file_actions_t actions;
@@ -35,9 +37,25 @@ int runShellCommand(const char *command)
         }
     }
     sigemptyset(&empty);
-    int rc = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    int rc = 0;
+    if (options.stdoutFd >= 0) {
+        rc = posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, STDOUT_FILENO);
+    }
+    if (rc == 0 && options.stdinNull) {
+        rc = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, PATH_DEV_NULL, O_RDONLY, 0);
+    }
     if (rc == 0) {
-        rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        rc = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    }
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options.ownProcessGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    if (rc == 0) {
+        rc = posix_spawnattr_setflags(&attr, flags);
+    }
+    if (rc == 0 && options.ownProcessGroup) {
+        rc = posix_spawnattr_setpgroup(&attr, 0);
     }
     if (rc == 0) {
         rc = posix_spawnattr_setsigdefault(&attr, &defaults);
@@ -45,15 +63,23 @@ int runShellCommand(const char *command)
     if (rc == 0) {
         rc = posix_spawnattr_setsigmask(&attr, &empty);
     }
-    pid_t pid = -1;
     if (rc == 0) {
-        const char *argv[] = {"sh", "-c", command, nullptr};
-        rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char *const *>(argv), environ);
+        rc = posix_spawn(pid, argv[0], &actions, &attr, const_cast<char *const *>(argv), environ);
     }
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        LOG_ERR("posix_spawn %s fail %d", command, rc);
+    return rc == 0 ? 0 : -1;
+}
+
+int runShellCommand(const char *command)
+{
+    if (command == nullptr) {
+        return -1;
+    }
+    const char *argv[] = {"/bin/sh", "-c", command, nullptr};
+    pid_t pid = -1;
+    if (spawnClean(argv, SpawnOptions(), &pid) != 0) {
+        LOG_ERR("posix_spawn %s fail", command);
         return -1;
     }
     int status = 0;

@@ -9,3 +9,15 @@
 // empty signal mask, default signal actions and no descriptor beyond 0, 1 and 2. The wait status of the
 // shell, or -1 when it could not be started or its status is gone (SIGCHLD ignored: the kernel reaped it).
 int runShellCommand(const char *command);
+
+#include <sys/types.h>
+
+struct SpawnOptions {
+    int stdoutFd = -1;         // standard output goes here when >= 0
+    bool stdinNull = false;    // standard input from /dev/null
+    bool ownProcessGroup = false; // a process group of its own, so a time-out can stop all of it
+};
+
+// Starts argv[0] (a path, run with argument vector argv) with an empty signal mask, default actions
+// for every catchable signal and no descriptor of ours beyond 0, 1 and 2. 0 and the child in *pid, or -1.
+int spawnClean(const char *const argv[], const SpawnOptions &options, pid_t *pid);
