@@ -15,10 +15,6 @@ namespace keystest {
 constexpr const char *CONFIG_XML = "/mnt/mtd/param/config/config.xml";
 constexpr const char *DEVICES_DB = "/mnt/mtd/param/config/devices.db";
 
-// Runs the sqlite3 shell on db with one SQL text (no shell in between): its output, or "!" and the
-// output on failure.
-std::string runSql(const std::string &db, const std::string &sql);
-bool replaceInFile(const std::string &path, const std::string &from, const std::string &to);
 
 // The lines of a simulator's record file after byte offset `from`, each without its leading time
 // stamp ("FRAME 2400 ff 05 ...", "RX 81 01 ...").

@@ -157,6 +157,27 @@ size_t countOf(const std::string &haystack, const std::string &needle)
     return n;
 }
 
+std::string runSql(const std::string &db, const std::string &sql)
+{
+    const std::string out = "/tmp/sqlite.out";
+    writeFile(out, "");
+    pid_t pid = startProcess({"/usr/bin/sqlite3", db, sql}, out);
+    int status = 0;
+    bool ok = pid > 0 && waitExit(pid, 10000, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok ? readFile(out) : "!" + readFile(out);
+}
+
+bool replaceInFile(const std::string &path, const std::string &from, const std::string &to)
+{
+    std::string text = readFile(path);
+    size_t at = text.find(from);
+    if (at == std::string::npos) {
+        return false;
+    }
+    text.replace(at, from.size(), to);
+    return writeFile(path, text);
+}
+
 pid_t startPtyLink(const std::string &path, const std::string &capture)
 {
     std::vector<std::string> argv = {buildDir() + "/platform/ptylink", path};

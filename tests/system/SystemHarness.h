@@ -28,6 +28,11 @@ bool waitForText(const std::string &path, const std::string &text, int timeoutMs
 bool waitForPath(const std::string &path, int timeoutMs);
 size_t countOf(const std::string &haystack, const std::string &needle);
 
+// Runs the sqlite3 shell on db with one SQL text (no shell in between): its output, or "!" and the
+// output on failure.
+std::string runSql(const std::string &db, const std::string &sql);
+bool replaceInFile(const std::string &path, const std::string &from, const std::string &to);
+
 // A pty linked at path (e.g. /dev/ttyAMA2), held by platform/ptylink; what the unit writes lands in
 // capture. The pid of the holder, or -1.
 pid_t startPtyLink(const std::string &path, const std::string &capture = "");

@@ -21,24 +21,6 @@ const std::string kConfig = "/mnt/mtd/param/config/config.xml";
 const std::string kDevices = "/mnt/mtd/param/config/devices.db";
 const std::string kPelcoRecord = "/tmp/pelco.rec";
 
-// Runs the sqlite3 shell with one SQL text as its argument (no shell in between); true on success.
-bool runSql(const std::string &db, const std::string &sql)
-{
-    pid_t pid = startProcess({"/usr/bin/sqlite3", db, sql}, "/tmp/sqlite.out");
-    int status = 0;
-    return pid > 0 && waitExit(pid, 10000, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool replaceInFile(const std::string &path, const std::string &from, const std::string &to)
-{
-    std::string text = readFile(path);
-    size_t at = text.find(from);
-    if (at == std::string::npos) {
-        return false;
-    }
-    text.replace(at, from.size(), to);
-    return writeFile(path, text);
-}
 
 // The Pelco-D receiver linked at /dev/ttyAMA1, recording every frame into kPelcoRecord.
 pid_t startPelcoCamera()
@@ -85,10 +67,10 @@ class SerialCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(runSql(kDevices, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
+        ASSERT_EQ(runSql(kDevices, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
                                      "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
-                                     "VALUES ('192.168.5.171', 1259, '554', 5, 2400, 'onvif', 'pelcod', 1, 'ip');"))
-            << readFile("/tmp/sqlite.out");
+                                     "VALUES ('192.168.5.171', 1259, '554', 5, 2400, 'onvif', 'pelcod', 1, 'ip');"),
+                  "");
         ASSERT_TRUE(replaceInFile(kConfig, "<activeInterface>NETWORK</activeInterface>",
                                   "<activeInterface>ANALOG</activeInterface>"));
         camera = startPelcoCamera();
