@@ -416,7 +416,10 @@ int _VISCA_get_reply(VISCAClient_t *client)
         client->respType = kind;
         switch (kind) {
         case 0x40:
-            ackSocket = socket;
+            // Inquiries are never acknowledged: an acknowledgement now belongs to an earlier command.
+            if (client->inquiryFlag != 1) {
+                ackSocket = socket;
+            }
             dropFront(client, length);
             continue;
         case 0x50:
