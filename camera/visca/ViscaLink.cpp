@@ -433,7 +433,8 @@ int _VISCA_get_reply(VISCAClient_t *client)
         case 0x30:
             return VISCA_SUCCESS;
         case 0x60:
-            if (ackSocket >= 0 && socket != 0 && socket != ackSocket) {
+            // An inquiry's error comes on socket 0; one on a socket is an earlier command's.
+            if ((client->inquiryFlag == 1 && socket != 0) || (ackSocket >= 0 && socket != 0 && socket != ackSocket)) {
                 LOG_ERR("error of socket %d dropped, the command is on socket %d", socket, ackSocket);
                 dropFront(client, length);
                 continue;

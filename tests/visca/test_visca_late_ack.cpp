@@ -1,4 +1,4 @@
-// An inquiry sent right after a command that did not wait: the command's acknowledgement can still
+// An inquiry sent right after a command that did not wait: that command's acknowledgement or error can still
 // be on its way when the inquiry goes out. The camera side of a pty plays that order of bytes.
 #include "camera/visca/ViscaClient.h"
 #include "camera/visca/ViscaCommands.h"
@@ -59,32 +59,45 @@ std::vector<uint8_t> readMessage(int fd)
     return bytes;
 }
 
-TEST(ViscaLateAck, InquiryAnswerAfterAnEarlierCommandsAckCounts)
+struct LateCase {
+    const char *label;
+    std::vector<uint8_t> camera; // what the camera side writes once the inquiry has arrived
+};
+
+// A reply of the earlier command (acknowledgement, or its error on its socket), then the answer.
+const LateCase kLateCases[] = {
+    {"ack", {0x90, 0x41, 0xFF, 0x90, 0x50, 0x0A, 0xFF}},
+    {"error_of_socket_1", {0x90, 0x61, 0x41, 0xFF, 0x90, 0x50, 0x0A, 0xFF}},
+    {"ack_and_error", {0x90, 0x42, 0xFF, 0x90, 0x62, 0x41, 0xFF, 0x90, 0x50, 0x0A, 0xFF}},
+};
+
+TEST(ViscaLateAck, InquiryAnswerAfterAnEarlierCommandsReplyCounts)
 {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
-    VISCAClientParam_t param;
-    memset(&param, 0, sizeof(param));
-    param.commType = VISCA_COMM_UART;
-    param.baudrate = 9600;
-    param.address = 1;
-    VISCAClient_t *client = VISCA_creat_client(&param, pty.slave, 1); // the client owns the slave now
-    ASSERT_NE(client, nullptr);
-    VISCA_set_timeout(client, 2);
+    for (const LateCase &c : kLateCases) {
+        SCOPED_TRACE(c.label);
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        VISCAClientParam_t param;
+        memset(&param, 0, sizeof(param));
+        param.commType = VISCA_COMM_UART;
+        param.baudrate = 9600;
+        param.address = 1;
+        VISCAClient_t *client = VISCA_creat_client(&param, pty.slave, 1); // the client owns the slave now
+        ASSERT_NE(client, nullptr);
+        VISCA_set_timeout(client, 2);
 
-    uint8_t mode = 0xFF;
-    int code = -1;
-    std::thread unit([&] { code = VISCA_get_auto_exp_mode(client, &mode); });
-    std::vector<uint8_t> inquiry = readMessage(pty.master);
-    // The acknowledgement of the drive command before, then the answer to the inquiry.
-    const uint8_t camera[] = {0x90, 0x41, 0xFF, 0x90, 0x50, 0x0A, 0xFF};
-    EXPECT_EQ(write(pty.master, camera, sizeof(camera)), static_cast<ssize_t>(sizeof(camera)));
-    unit.join();
-    VISCA_destroy_client(&client);
+        uint8_t mode = 0xFF;
+        int code = -1;
+        std::thread unit([&] { code = VISCA_get_auto_exp_mode(client, &mode); });
+        std::vector<uint8_t> inquiry = readMessage(pty.master);
+        EXPECT_EQ(write(pty.master, c.camera.data(), c.camera.size()), static_cast<ssize_t>(c.camera.size()));
+        unit.join();
+        VISCA_destroy_client(&client);
 
-    EXPECT_EQ(inquiry, (std::vector<uint8_t>{0x81, 0x09, 0x04, 0x39, 0xFF}));
-    EXPECT_EQ(code, VISCA_SUCCESS);
-    EXPECT_EQ(mode, 0x0A);
+        EXPECT_EQ(inquiry, (std::vector<uint8_t>{0x81, 0x09, 0x04, 0x39, 0xFF}));
+        EXPECT_EQ(code, VISCA_SUCCESS);
+        EXPECT_EQ(mode, 0x0A);
+    }
 }
 
 } // namespace
