@@ -2,7 +2,7 @@
 #include "app/ConnectMaps.h"
 
 #include "app/CodePairs.h"
-#include "app/StatusCodes.h"
+#include "status/StatusCodes.h"
 #include "camera/CtrlCmd.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The rules of the controller's input loop; see InputRules.h.
 #include "app/InputRules.h"
 
-#include "app/StatusCodes.h"
+#include "status/StatusCodes.h"
 #include "common/Utils.h"
 #include "input/InputEvent.h"
 #include "input/McuFrame.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/CgiServer.h"
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/Connect.h"
 #include "camera/ProtocolFactory.h"
 #include "common/LockGuard.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/ConnectMaps.h"
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/Connect.h"
 #include "camera/ConnectInfo.h"
 #include "camera/CtrlParam.h"

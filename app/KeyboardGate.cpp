@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/ProtocolFactory.h"
 #include "common/LockGuard.h"
 #include "common/Log.h"

@@ -4,7 +4,7 @@
 
 #include "app/KeyCycles.h"
 #include "app/KeyEvent.h"
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/CtrlCmd.h"
 #include "input/InputEvent.h"
 #include "input/KeyCode.h"

@@ -14,7 +14,7 @@
 
 #include "app/InputRules.h"
 #include "app/KeyMaps.h"
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/CtrlCmd.h"
 #include "camera/CtrlParam.h"
 #include "common/LockGuard.h"

@@ -8,7 +8,7 @@
 #include "app/JoystickDirection.h"
 #include "app/JoystickSpeed.h"
 #include "app/KeyEvent.h"
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/CtrlCmd.h"
 #include "camera/CtrlParam.h"
 #include "common/Utils.h"

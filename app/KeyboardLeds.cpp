@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/CtrlCmd.h"
 #include "camera/CtrlParam.h"
 #include "common/LockGuard.h"

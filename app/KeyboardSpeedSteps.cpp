@@ -6,7 +6,7 @@
 
 #include "app/KeyCycles.h"
 #include "app/KeyEvent.h"
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "common/LockGuard.h"
 #include "common/Paths.h"
 #include "input/InputEvent.h"

@@ -6,7 +6,7 @@
 
 #include "app/CgiServer.h"
 #include "app/KeyMaps.h"
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/ProtocolFactory.h"
 #include "common/LockGuard.h"
 #include "common/Log.h"

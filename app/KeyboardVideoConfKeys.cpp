@@ -7,7 +7,7 @@
 
 #include "app/KeyCycles.h"
 #include "app/KeyEvent.h"
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/CtrlCmd.h"
 #include "camera/CtrlParam.h"
 #include "common/Paths.h"

@@ -1,7 +1,7 @@
 // Frame of the LCD user interface (stand-in); see DisplaySystem.h.
 #include "ui/DisplaySystem.h"
 
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "common/Log.h"
 
 DisplaySystem::DisplaySystem(SysStatus *status, int language) : mStatus(status), mLanguage(language)

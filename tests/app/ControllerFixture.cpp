@@ -6,7 +6,7 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/Connect.h"
 #include "common/LockGuard.h"
 #include "common/Utils.h"

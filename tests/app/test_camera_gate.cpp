@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/ConnectMaps.h"
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "common/LockGuard.h"
 #include "input/KeyCode.h"
 #include "store/Database.h"

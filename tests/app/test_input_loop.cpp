@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "input/InputEvent.h"
 #include "input/InputSystemMcu.h"
 #include "input/KeyCode.h"

@@ -8,7 +8,7 @@
 #include "app/InputBacklog.h"
 #include "app/InputRules.h"
 #include "app/KeyMaps.h"
-#include "app/StatusCodes.h"
+#include "status/StatusCodes.h"
 #include "input/InputEvent.h"
 #include "input/McuFrame.h"
 #include "store/SettingsRecords.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "camera/ProtocolFactoryPelcoD.h"
 #include "common/LockGuard.h"
 #include "input/InputEvent.h"

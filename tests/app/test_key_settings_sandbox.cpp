@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "common/Paths.h"
 #include "input/InputEvent.h"
 #include "input/McuFrame.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 #include "store/DatabaseVideoConf.h"
 #include "store/Network.h"
 #include "tests/store/StoreTestUtil.h"

@@ -1,5 +1,5 @@
 // Shared status: initial values, the sound rule, list handling, bounded texts and concurrent use.
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Shared run-time status; see SysStatus.h. Every accessor takes the lock only for its own copy and
 // calls nothing else meanwhile, so the lock is never nested and never held across other locks.
-#include "app/SysStatus.h"
+#include "status/SysStatus.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <pthread.h>
 
-#include "app/StatusCodes.h"
+#include "status/StatusCodes.h"
 #include "store/DeviceInfo.h"
 #include "store/SettingsRecords.h"
 
