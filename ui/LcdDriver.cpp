@@ -12,28 +12,6 @@ namespace {
 int gLcdFd = -1;
 char gLcdType[LCD_TYPE_TEXT_SIZE];
 
-enum LcdFamily { LCD_FAMILY_NONE, LCD_FAMILY_9340, LCD_FAMILY_12864, LCD_FAMILY_12232, LCD_FAMILY_16032, LCD_FAMILY_12832 };
-
-LcdFamily family()
-{
-    if (strcmp(gLcdType, LCD_TYPE_9340) == 0) {
-        return LCD_FAMILY_9340;
-    }
-    if (strcmp(gLcdType, LCD_TYPE_12864) == 0) {
-        return LCD_FAMILY_12864;
-    }
-    if (strcmp(gLcdType, LCD_TYPE_12232) == 0) {
-        return LCD_FAMILY_12232;
-    }
-    if (strcmp(gLcdType, LCD_TYPE_16032) == 0) {
-        return LCD_FAMILY_16032;
-    }
-    if (strcmp(gLcdType, LCD_TYPE_12832) == 0) {
-        return LCD_FAMILY_12832;
-    }
-    return LCD_FAMILY_NONE;
-}
-
 // One text request of a family function (func names it in the log line); first and second are the
 // record's two position words, in the family's order.
 int textRequest(const char *func, unsigned long request, int mode, int first, int second, const char *text,
@@ -177,110 +155,82 @@ int lcdOpen(const char *asciiFontPath, const char *gb2312FontPath)
     return 0;
 }
 
+namespace {
+
+// The families as the dispatchers see them, one row per panel type in the order the type is matched.
+// Colour is dropped where a panel has none.
+struct LcdFamilyOps {
+    const char *type;
+    int (*text)(int row, int column, const char *text);
+    int (*chinese)(int row, int column, const char *text);
+    int (*textColor)(int row, int column, const char *text, uint32_t rgb565);
+    int (*chineseColor)(int row, int column, const char *text, uint32_t rgb565);
+    int (*clear)();
+    int rowWidth; // columns of lcdClearRow's spaces
+};
+
+int text12864(int row, int column, const char *text) { return lcd12864::displayString(0, row, column, text); }
+int color12864(int row, int column, const char *text, uint32_t) { return text12864(row, column, text); }
+int color12232(int row, int column, const char *text, uint32_t) { return lcd12232::displayString(row, column, text); }
+int chineseColor12232(int row, int column, const char *text, uint32_t) { return lcd12232::displayChinese(row, column, text); }
+int color16032(int row, int column, const char *text, uint32_t) { return lcd16032::displayString(row, column, text); }
+int chineseColor16032(int row, int column, const char *text, uint32_t) { return lcd16032::displayChinese(row, column, text); }
+int color12832(int row, int column, const char *text, uint32_t) { return lcd12832::displayString(row, column, text); }
+
+const LcdFamilyOps LCD_FAMILIES[] = {
+    {LCD_TYPE_9340, lcd9340::displayString, lcd9340::displayChinese, lcd9340::displayStringColor,
+     lcd9340::displayChineseColor, lcd9340::clear, 40},
+    {LCD_TYPE_12864, text12864, text12864, color12864, color12864, lcd12864::clear, 16},
+    {LCD_TYPE_12232, lcd12232::displayString, lcd12232::displayChinese, color12232, chineseColor12232, lcd12232::clear, 15},
+    {LCD_TYPE_16032, lcd16032::displayString, lcd16032::displayChinese, color16032, chineseColor16032, lcd16032::clear, 20},
+    {LCD_TYPE_12832, lcd12832::displayString, lcd12832::displayString, color12832, color12832, lcd12832::clear, 16},
+};
+
+// The family of the reported type; nullptr for an unknown or empty type.
+const LcdFamilyOps *family()
+{
+    for (const LcdFamilyOps &f : LCD_FAMILIES) {
+        if (strcmp(gLcdType, f.type) == 0) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 int lcdDisplayString(int row, int column, const char *text)
 {
-    switch (family()) {
-    case LCD_FAMILY_9340:
-        return lcd9340::displayString(row, column, text);
-    case LCD_FAMILY_12864:
-        return lcd12864::displayString(0, row, column, text);
-    case LCD_FAMILY_12232:
-        return lcd12232::displayString(row, column, text);
-    case LCD_FAMILY_16032:
-        return lcd16032::displayString(row, column, text);
-    case LCD_FAMILY_12832:
-        return lcd12832::displayString(row, column, text);
-    default:
-        return -1;
-    }
+    const LcdFamilyOps *f = family();
+    return f != nullptr ? f->text(row, column, text) : -1;
 }
 
 int lcdDisplayChinese(int row, int column, const char *text)
 {
-    switch (family()) {
-    case LCD_FAMILY_9340:
-        return lcd9340::displayChinese(row, column, text);
-    case LCD_FAMILY_12864:
-        return lcd12864::displayString(0, row, column, text);
-    case LCD_FAMILY_12232:
-        return lcd12232::displayChinese(row, column, text);
-    case LCD_FAMILY_16032:
-        return lcd16032::displayChinese(row, column, text);
-    case LCD_FAMILY_12832:
-        return lcd12832::displayString(row, column, text);
-    default:
-        return -1;
-    }
+    const LcdFamilyOps *f = family();
+    return f != nullptr ? f->chinese(row, column, text) : -1;
 }
 
 int lcdDisplayStringColor(int row, int column, const char *text, uint32_t rgb565)
 {
-    switch (family()) {
-    case LCD_FAMILY_9340:
-        return lcd9340::displayStringColor(row, column, text, rgb565);
-    case LCD_FAMILY_12864:
-        return lcd12864::displayString(0, row, column, text);
-    case LCD_FAMILY_12232:
-        return lcd12232::displayString(row, column, text);
-    case LCD_FAMILY_16032:
-        return lcd16032::displayString(row, column, text);
-    case LCD_FAMILY_12832:
-        return lcd12832::displayString(row, column, text);
-    default:
-        return -1;
-    }
+    const LcdFamilyOps *f = family();
+    return f != nullptr ? f->textColor(row, column, text, rgb565) : -1;
 }
 
 int lcdDisplayChineseColor(int row, int column, const char *text, uint32_t rgb565)
 {
-    switch (family()) {
-    case LCD_FAMILY_9340:
-        return lcd9340::displayChineseColor(row, column, text, rgb565);
-    case LCD_FAMILY_12864:
-        return lcd12864::displayString(0, row, column, text);
-    case LCD_FAMILY_12232:
-        return lcd12232::displayChinese(row, column, text);
-    case LCD_FAMILY_16032:
-        return lcd16032::displayChinese(row, column, text);
-    case LCD_FAMILY_12832:
-        return lcd12832::displayString(row, column, text);
-    default:
-        return -1;
-    }
+    const LcdFamilyOps *f = family();
+    return f != nullptr ? f->chineseColor(row, column, text, rgb565) : -1;
 }
 
 int lcdClear()
 {
-    switch (family()) {
-    case LCD_FAMILY_9340:
-        return lcd9340::clear();
-    case LCD_FAMILY_12864:
-        return lcd12864::clear();
-    case LCD_FAMILY_12232:
-        return lcd12232::clear();
-    case LCD_FAMILY_16032:
-        return lcd16032::clear();
-    case LCD_FAMILY_12832:
-        return lcd12832::clear();
-    default:
-        return -1;
-    }
+    const LcdFamilyOps *f = family();
+    return f != nullptr ? f->clear() : -1;
 }
 
 int lcdClearRow(int row)
 {
-    switch (family()) {
-    case LCD_FAMILY_9340:
-        return lcd9340::displayString(row, 1, spaces(40));
-    case LCD_FAMILY_12864:
-        return lcd12864::displayString(0, row, 1, spaces(16));
-    case LCD_FAMILY_12232:
-        return lcd12232::displayString(row, 1, spaces(15));
-    case LCD_FAMILY_16032:
-        return lcd16032::displayString(row, 1, spaces(20));
-    case LCD_FAMILY_12832:
-        return lcd12832::displayString(row, 1, spaces(16));
-    default:
-        return -1;
-    }
+    const LcdFamilyOps *f = family();
+    return f != nullptr ? f->text(row, 1, spaces(f->rowWidth)) : -1;
 }

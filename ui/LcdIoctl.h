@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#define LCD_DEVICE "/dev/MyLcd"
+#include "common/Paths.h"
+
+#define LCD_DEVICE PATH_LCD
 
 // The driver's request codes, written out as the board's kernel encodes them ('l' = 0x6C). They are
 // literals on purpose: _IOW(..., LcdTextArg) would encode the host's record size, not the board's.

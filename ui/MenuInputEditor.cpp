@@ -80,17 +80,10 @@ void MenuInputEditor::reset()
 {
     pthread_mutex_lock(&mMutex);
     mOption = 0;
-    mValue = 0;
-    mDigitCount = 0;
-    mIpDigit = 0;
-    memset(mIpParts, 0, sizeof(mIpParts));
+    clearNumber();
+    resetIpParts();
     memset(mIpText, 0, sizeof(mIpText));
-    mTextOpen = 0;
-    mTextKey = 0;
-    mTextLength = 0;
-    mTextTap = 0;
-    mTextTicks = 0;
-    memset(mText, 0, sizeof(mText));
+    clearTextLocked();
     mStoredOption = 0;
     mTourSpeedBase = 0;
     memset(mStaticIp, 0, sizeof(mStaticIp));
@@ -108,7 +101,6 @@ void MenuInputEditor::reset()
     memset(mHost, 0, sizeof(mHost));
     memset(mUserName, 0, sizeof(mUserName));
     memset(mPassword, 0, sizeof(mPassword));
-    mIpPart = 1;
     mRow = 0;
     mColumn = 0;
     mMaxLength = 0;
@@ -131,13 +123,18 @@ void MenuInputEditor::resetIpParts()
 void MenuInputEditor::clearText()
 {
     pthread_mutex_lock(&mMutex);
+    clearTextLocked();
+    pthread_mutex_unlock(&mMutex);
+}
+
+void MenuInputEditor::clearTextLocked()
+{
     mTextOpen = 0;
     mTextKey = 0;
     mTextLength = 0;
     mTextTap = 0;
     mTextTicks = 0;
     memset(mText, 0, sizeof(mText));
-    pthread_mutex_unlock(&mMutex);
 }
 
 void MenuInputEditor::setMaxLength(int maxLength)

@@ -142,6 +142,7 @@ public:
 
 private:
     void drawIpGroup(int part);
+    void clearTextLocked(); // mMutex held
 
     int32_t mRow;
     int32_t mColumn;

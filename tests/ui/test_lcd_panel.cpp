@@ -76,7 +76,9 @@ protected:
         FILE *f = fopen(p.c_str(), "wb");
         EXPECT_NE(f, nullptr);
         if (f != nullptr) {
-            fwrite(data.data(), 1, data.size(), f);
+            if (size > 0) {
+                fwrite(data.data(), 1, data.size(), f);
+            }
             fclose(f);
         }
         return p;
