@@ -11,6 +11,25 @@
 
 #include "common/Log.h"
 
+int syncDirectory(const char *dir)
+{
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        LOG_ERR("open %s fail: %s", dir, strerror(errno));
+        return -1;
+    }
+    int rc = fsync(fd);
+    // A file system that cannot sync directories answers EINVAL; its renames are as durable as it gets.
+    if (rc != 0 && errno == EINVAL) {
+        rc = 0;
+    }
+    if (rc != 0) {
+        LOG_ERR("fsync %s fail: %s", dir, strerror(errno));
+    }
+    close(fd);
+    return rc == 0 ? 0 : -1;
+}
+
 namespace {
 // The rename is durable only once the directory entry is on the flash too.
 int syncDirectoryOf(const char *path)
@@ -29,21 +48,7 @@ int syncDirectoryOf(const char *path)
         memcpy(dir, path, len);
         dir[len] = '\0';
     }
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        LOG_ERR("open %s fail: %s", dir, strerror(errno));
-        return -1;
-    }
-    int rc = fsync(fd);
-    // A file system that cannot sync directories answers EINVAL; its renames are as durable as it gets.
-    if (rc != 0 && errno == EINVAL) {
-        rc = 0;
-    }
-    if (rc != 0) {
-        LOG_ERR("fsync %s fail: %s", dir, strerror(errno));
-    }
-    close(fd);
-    return rc == 0 ? 0 : -1;
+    return syncDirectory(dir);
 }
 } // namespace
 

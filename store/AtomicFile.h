@@ -13,3 +13,7 @@ typedef int (*FileContentWriter)(FILE *fp, void *arg);
 // also when only the final directory sync failed (the new contents are in place but may not survive a
 // power cut), so that the caller never takes an unsure write for a sure one.
 int replaceFileAtomically(const char *path, FileContentWriter write, void *arg);
+
+// fsync of a directory, so that the entries made or renamed in it survive a power cut. 0, or -1 (logged);
+// a file system that cannot sync directories counts as synced.
+int syncDirectory(const char *dir);

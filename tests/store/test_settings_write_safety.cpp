@@ -20,40 +20,6 @@
 using namespace storetest;
 
 namespace {
-bool writeProcFile(const char *path, const std::string &text)
-{
-    int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return ok;
-}
-
-// A private mount namespace for this process (user namespace too when not root), so the tmpfs the
-// test mounts exists for it alone and disappears with it.
-bool enterPrivateMountNamespace()
-{
-    uid_t uid = getuid();
-    gid_t gid = getgid();
-    if (uid == 0) {
-        if (unshare(CLONE_NEWNS) != 0) {
-            return false;
-        }
-    } else {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            return false;
-        }
-        writeProcFile("/proc/self/setgroups", "deny");
-        if (!writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-            !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
-            return false;
-        }
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 // Fills the file system of dir up to the last byte.
 void fillUp(const std::string &path)
 {
@@ -70,25 +36,9 @@ void fillUp(const std::string &path)
     close(fd);
 }
 
-int failures;
-#define CHILD_CHECK(cond)                                                            \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            fprintf(stderr, "line %d: check failed: %s\n", __LINE__, #cond);         \
-            failures++;                                                              \
-        }                                                                            \
-    } while (0)
-
 // Runs in a child process: everything here happens on a small tmpfs of its own.
-int fullAndReadOnlyFlash(const std::string &dir, const std::string &config, const std::string &mac)
+void fullAndReadOnlyFlash(const std::string &dir, const std::string &config, const std::string &mac)
 {
-    if (!enterPrivateMountNamespace()) {
-        return 77;
-    }
-    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
-        fprintf(stderr, "mount tmpfs: %s\n", strerror(errno));
-        return 77;
-    }
     std::string configPath = dir + "/config.xml";
     std::string macPath = dir + "/mac.xml";
     CHILD_CHECK(writeFile(configPath, config));
@@ -120,7 +70,6 @@ int fullAndReadOnlyFlash(const std::string &dir, const std::string &config, cons
     CHILD_CHECK(readFile(configPath) == written);
     CHILD_CHECK(xmlGetPanSpeedGrade(configPath.c_str()) == 3);
     CHILD_CHECK(listDirectory(dir) == "config.xml mac.xml");
-    return failures == 0 ? 0 : 1;
 }
 } // namespace
 
@@ -129,19 +78,11 @@ TEST(SettingsWriteSafety, FullOrReadOnlyFlashKeepsTheOldFile)
     TempDir dir;
     std::string config = readFile(factoryFile("param/config/config.xml"));
     std::string mac = readFile(factoryFile("param/config/mac.xml"));
-    fflush(nullptr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        _exit(fullAndReadOnlyFlash(dir.path(), config, mac));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
+    int rc = runOnSmallTmpfs(dir.path(), "size=64k,mode=0755", [&] { fullAndReadOnlyFlash(dir.path(), config, mac); });
+    if (rc == 77) {
         GTEST_SKIP() << "no mount namespace here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failed checks above";
+    EXPECT_EQ(rc, 0) << "see the child's failed checks above";
 }
 
 TEST(SettingsWriteSafety, SaveKeepsTheFileModeAndLeavesNothingBeside)
