@@ -157,7 +157,8 @@ bool checkHeader(const UpgradePackageHeader &h, off_t packageSize)
             LOG_ERR("file %d dir index is not normal[%d]", i, f.dirIndex);
             return false;
         }
-        if (!isSafeFileName(f.name)) {
+        // A status file from the package would stand in the tree before the run is complete.
+        if (!isSafeFileName(f.name) || (f.dirIndex == 0 && strcmp(f.name, UPGRADE_STATUS_FILE) == 0)) {
             LOG_ERR("file %d name is not normal", i);
             return false;
         }

@@ -258,7 +258,8 @@ const Refusal kRefusals[] = {
      }, "file 1 data is outside the package"},
     {"size one past the end", [] {
          std::string p = goodPackage();
-         putInt(p, UpgradePackageBuilder::fileSizeAt(0), static_cast<int32_t>(p.size() - UpgradePackageBuilder::kHeaderSize + 1));
+         int32_t allData = static_cast<int32_t>(p.size() - UpgradePackageBuilder::kHeaderSize);
+         putInt(p, UpgradePackageBuilder::fileSizeAt(0), allData + 1);
          return p;
      }, "file 0 data is outside the package"},
     {"offset negative", [] { return patchedInt(UpgradePackageBuilder::fileOffsetAt(0), -1); },
@@ -288,6 +289,14 @@ const Refusal kRefusals[] = {
     {"file with a separator", [] { return withFileName("a\\b"); }, "file 2 name is not normal"},
     {"file name empty", [] { return withFileName(""); }, "file 2 name is not normal"},
     {"file unterminated", [] { return withFileName(std::string(32, 'f')); }, "file 2 name is not normal"},
+    {"status file in the staging root",
+     [] {
+         UpgradePackageBuilder b = goodStart();
+         b.addFile(0, "upgradeStatus", "success\n");
+         b.addModel();
+         return b.bytes();
+     },
+     "file 2 name is not normal"},
 };
 
 TEST_F(PackageUpgradeTest, RefusedPackagesWriteNothing)
