@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
@@ -58,22 +57,6 @@ bool readAt(int fd, void *buf, size_t count, off_t offset)
     size_t done = 0;
     while (done < count) {
         ssize_t n = pread(fd, static_cast<char *>(buf) + done, count - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char *buf, size_t count)
-{
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = write(fd, buf + done, count - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -333,57 +316,52 @@ private:
         return true;
     }
 
+    struct CopySource {
+        int fd;
+        const char *packagePath;
+        off_t offset;
+        size_t size;
+    };
+
+    static int copyData(FILE *fp, void *arg)
+    {
+        const CopySource *src = static_cast<const CopySource *>(arg);
+        char buf[kCopyChunk];
+        off_t at = src->offset;
+        size_t left = src->size;
+        while (left > 0) {
+            size_t n = left < sizeof(buf) ? left : sizeof(buf);
+            if (!readAt(src->fd, buf, n, at)) {
+                LOG_ERR("%s read fail...", src->packagePath);
+                return -1;
+            }
+            if (fwrite(buf, 1, n, fp) != n) {
+                return -1;
+            }
+            at += static_cast<off_t>(n);
+            left -= n;
+        }
+        return 0;
+    }
+
     // The data goes to a temporary file beside its destination, is synced and then renamed over it, so
     // a destination is either absent or whole, and a later entry of the same name replaces it.
     bool stageFile(const UpgradePackageFileEntry &f)
     {
         char dir[PATH_MAX];
         char dest[PATH_MAX];
-        char temp[PATH_MAX];
-        if (!dirPath(f.dirIndex, dir, sizeof(dir)) || !joinPath(dest, sizeof(dest), dir, f.name) ||
-            !joinPath(temp, sizeof(temp), dir, ".upgrade-XXXXXX")) {
+        if (!dirPath(f.dirIndex, dir, sizeof(dir)) || !joinPath(dest, sizeof(dest), dir, f.name)) {
             return false;
         }
         if (strcmp(f.name, kKeypadImageName) == 0 && !makeMcuDir()) {
             return false;
         }
-        int out = mkostemp(temp, O_CLOEXEC);
-        if (out < 0) {
-            LOG_ERR("temp open fail...");
+        CopySource src = {mFd, mPackagePath, f.offset, static_cast<size_t>(f.size)};
+        if (replaceFileAtomically(dest, copyData, &src) != 0) {
+            LOG_ERR("%s copy fail...", dest);
             return false;
         }
-        bool ok = fchmod(out, kStagedMode) == 0;
-        char buf[kCopyChunk];
-        off_t at = f.offset;
-        size_t left = static_cast<size_t>(f.size);
-        while (ok && left > 0) {
-            size_t n = left < sizeof(buf) ? left : sizeof(buf);
-            if (!readAt(mFd, buf, n, at)) {
-                LOG_ERR("%s read fail...", mPackagePath);
-                ok = false;
-            } else if (!writeAll(out, buf, n)) {
-                LOG_ERR("write %s fail: %s", temp, strerror(errno));
-                ok = false;
-            }
-            at += static_cast<off_t>(n);
-            left -= n;
-        }
-        if (ok && fsync(out) != 0) {
-            LOG_ERR("fsync %s fail: %s", temp, strerror(errno));
-            ok = false;
-        }
-        if (close(out) != 0 && ok) {
-            LOG_ERR("close %s fail: %s", temp, strerror(errno));
-            ok = false;
-        }
-        if (ok && rename(temp, dest) != 0) {
-            LOG_ERR("rename %s fail: %s", dest, strerror(errno));
-            ok = false;
-        }
-        if (!ok) {
-            unlink(temp);
-        }
-        return ok;
+        return true;
     }
 
     static int settleEntry(const char *path, const struct stat *st, int type, struct FTW *)
@@ -395,11 +373,25 @@ private:
             LOG_ERR("chmod %s fail: %s", path, strerror(errno));
             return -1;
         }
-        return type == FTW_D ? syncDirectory(path) : 0;
+        return type == FTW_D ? syncDirectory(path) : syncFile(path);
     }
 
-    // Modes as the platform expects them, and every directory synced, so the renames are on the flash
-    // before the status file vouches for them.
+    static int syncFile(const char *path)
+    {
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fsync(fd) != 0) {
+            LOG_ERR("fsync %s fail: %s", path, strerror(errno));
+            if (fd >= 0) {
+                close(fd);
+            }
+            return -1;
+        }
+        close(fd);
+        return 0;
+    }
+
+    // Modes as the platform expects them, and every entry synced, so the files, their modes and the
+    // directories are on the flash before the status file vouches for them.
     bool settleTree()
     {
         if (nftw(mRoot, settleEntry, 16, FTW_PHYS) != 0) {
