@@ -432,7 +432,7 @@ int setElementText(mxml_node_t *node, mxml_node_t *top, const char *name, const 
     }
     if (mxmlGetFirstChild(leaf) == nullptr) {
         // mxmlSetOpaque changes an existing text only; without this a once-empty value stayed empty.
-        return mxmlNewOpaque(leaf, text) != nullptr ? 0 : -1;
+        return text[0] == '\0' || mxmlNewOpaque(leaf, text) != nullptr ? 0 : -1;
     }
     return mxmlSetOpaque(leaf, text);
 }
