@@ -163,8 +163,6 @@ int Keyboard::stopThreads()
     if (joinDispEv) {
         pthread_join(mDispEvServer.thread, nullptr);
     }
-    // Once no key or LCD request can start another run: the runner uses the components being released.
-    stopCustomButtonQuietly();
     return 0;
 }
 

@@ -74,6 +74,7 @@ size_t curlWriteCallback(void *data, size_t size, size_t count, void *user)
 
 int Keyboard::startCustomButton(int key, int number)
 {
+    LOG_INFO("custom button %d for key %d", number, key);
     MutexLockGuard control(&mCustomControlMutex);
     if (stopCustomButton(key) == 1) {
         return 1;
