@@ -58,6 +58,48 @@ int readPortLeaf(mxml_node_t *node, int32_t *out)
     return 0;
 }
 
+// The elements of the file, each logged when missing: content and button n anywhere in the tree,
+// commandContent among the button's children, command k among commandContent's.
+mxml_node_t *findContent(mxml_node_t *tree)
+{
+    mxml_node_t *content = xmlFindAnywhere(tree, "content");
+    if (content == nullptr) {
+        LOG_ERR("mxmlFindElement content fail");
+    }
+    return content;
+}
+
+mxml_node_t *findButton(mxml_node_t *tree, int n)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "button%d", n);
+    mxml_node_t *button = xmlFindAnywhere(tree, name);
+    if (button == nullptr) {
+        LOG_ERR("mxmlFindElement button fail");
+    }
+    return button;
+}
+
+mxml_node_t *findCommandContent(mxml_node_t *button)
+{
+    mxml_node_t *commands = xmlFindChild(button, "commandContent");
+    if (commands == nullptr) {
+        LOG_ERR("mxmlFindElement commandContent fail");
+    }
+    return commands;
+}
+
+mxml_node_t *findCommand(mxml_node_t *commands, int k)
+{
+    char name[16];
+    snprintf(name, sizeof(name), "%d", k);
+    mxml_node_t *numbered = xmlFindChild(commands, name);
+    if (numbered == nullptr) {
+        LOG_ERR("mxmlFindElement num fail");
+    }
+    return numbered;
+}
+
 int readCommand(mxml_node_t *numbered, CustomCommand *c)
 {
     char text[kTextSize];
@@ -93,19 +135,13 @@ int readCommand(mxml_node_t *numbered, CustomCommand *c)
 // Button n of a parsed file into out (a zeroed record); 0 or -2.
 int readButton(mxml_node_t *tree, int n, CustomButton *out)
 {
-    mxml_node_t *content = xmlFindAnywhere(tree, "content");
-    if (content == nullptr) {
-        LOG_ERR("mxmlFindElement content fail");
+    mxml_node_t *content = findContent(tree);
+    if (content == nullptr || readDecimalLeaf(content, "totalButton", &out->totalButton) != 0 ||
+        checkTotalButton(out->totalButton) != 0) {
         return -2;
     }
-    if (readDecimalLeaf(content, "totalButton", &out->totalButton) != 0 || checkTotalButton(out->totalButton) != 0) {
-        return -2;
-    }
-    char name[32];
-    snprintf(name, sizeof(name), "button%d", n);
-    mxml_node_t *button = xmlFindAnywhere(tree, name);
+    mxml_node_t *button = findButton(tree, n);
     if (button == nullptr) {
-        LOG_ERR("mxmlFindElement button fail");
         return -2;
     }
     char text[kTextSize];
@@ -126,19 +162,13 @@ int readButton(mxml_node_t *tree, int n, CustomButton *out)
     if (readDecimalLeaf(button, "totalCommand", &out->totalCommand) != 0 || checkTotalCommand(out->totalCommand) != 0) {
         return -2;
     }
-    mxml_node_t *commands = xmlFindChild(button, "commandContent");
+    mxml_node_t *commands = findCommandContent(button);
     if (commands == nullptr) {
-        LOG_ERR("mxmlFindElement commandContent fail");
         return -2;
     }
     for (int k = 1; k <= out->totalCommand; k++) {
-        snprintf(name, sizeof(name), "%d", k);
-        mxml_node_t *numbered = xmlFindChild(commands, name);
-        if (numbered == nullptr) {
-            LOG_ERR("mxmlFindElement num fail");
-            return -2;
-        }
-        if (readCommand(numbered, &out->commandContent[k - 1]) != 0) {
+        mxml_node_t *numbered = findCommand(commands, k);
+        if (numbered == nullptr || readCommand(numbered, &out->commandContent[k - 1]) != 0) {
             return -2;
         }
     }
@@ -216,19 +246,12 @@ int checkRecord(const CustomButton *b)
 // Button n of the record into the parsed file; 0 or -2.
 int writeButton(mxml_node_t *tree, const CustomButton *b, int n)
 {
-    mxml_node_t *content = xmlFindAnywhere(tree, "content");
-    if (content == nullptr) {
-        LOG_ERR("mxmlFindElement content fail");
+    mxml_node_t *content = findContent(tree);
+    if (content == nullptr || setDecimalLeaf(content, "totalButton", b->totalButton) != 0) {
         return -2;
     }
-    if (setDecimalLeaf(content, "totalButton", b->totalButton) != 0) {
-        return -2;
-    }
-    char name[32];
-    snprintf(name, sizeof(name), "button%d", n);
-    mxml_node_t *button = xmlFindAnywhere(tree, name);
+    mxml_node_t *button = findButton(tree, n);
     if (button == nullptr) {
-        LOG_ERR("mxmlFindElement button fail");
         return -2;
     }
     if (setFieldLeaf(button, "type", b->type, sizeof(b->type)) != 0 ||
@@ -240,19 +263,13 @@ int writeButton(mxml_node_t *tree, const CustomButton *b, int n)
         setDecimalLeaf(button, "totalCommand", b->totalCommand) != 0) {
         return -2;
     }
-    mxml_node_t *commands = xmlFindChild(button, "commandContent");
+    mxml_node_t *commands = findCommandContent(button);
     if (commands == nullptr) {
-        LOG_ERR("mxmlFindElement commandContent fail");
         return -2;
     }
     for (int k = 1; k <= b->totalCommand; k++) {
-        snprintf(name, sizeof(name), "%d", k);
-        mxml_node_t *numbered = xmlFindChild(commands, name);
-        if (numbered == nullptr) {
-            LOG_ERR("mxmlFindElement num fail");
-            return -2;
-        }
-        if (writeCommand(numbered, &b->commandContent[k - 1]) != 0) {
+        mxml_node_t *numbered = findCommand(commands, k);
+        if (numbered == nullptr || writeCommand(numbered, &b->commandContent[k - 1]) != 0) {
             return -2;
         }
     }
