@@ -26,7 +26,8 @@
 Keyboard::Keyboard()
     : mNetwork(nullptr), mCgiServer(nullptr), mInput(nullptr), mDisplay(nullptr), mStatus(nullptr),
       mDatabase(nullptr), mProtocol(nullptr), mServicesStarted(0), mRunning(0), mInputRunning(0),
-      mCustomRunning(0), mInputThread(), mCustomThread(), mCustomNumber(0), mCustomState{0, 0},
+      mCustomRunning(0), mInputThread(), mCustomThread(), mCustomJoinable(false), mCustomNumber(0),
+      mCustomState{0, 0},
       mReleaseRequested(false), mStopping(false), mCreateConnect(createConnect)
 {
     memset(&mDispEvServer, 0, sizeof(mDispEvServer));
@@ -36,6 +37,12 @@ Keyboard::Keyboard()
     pthread_mutex_init(&mUpgradeMutex, nullptr);
     pthread_mutex_init(&mExportMutex, nullptr);
     pthread_mutex_init(&mCustomMutex, nullptr);
+    pthread_mutexattr_t recursive;
+    pthread_mutexattr_init(&recursive);
+    pthread_mutexattr_settype(&recursive, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&mCustomControlMutex, &recursive);
+    pthread_mutexattr_destroy(&recursive);
+    memset(&mCustomButton, 0, sizeof(mCustomButton));
 }
 
 Keyboard::~Keyboard()
@@ -45,6 +52,7 @@ Keyboard::~Keyboard()
     pthread_mutex_destroy(&mUpgradeMutex);
     pthread_mutex_destroy(&mExportMutex);
     pthread_mutex_destroy(&mCustomMutex);
+    pthread_mutex_destroy(&mCustomControlMutex);
 }
 
 int Keyboard::init() { return -1; }

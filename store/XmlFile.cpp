@@ -20,7 +20,7 @@ int writeTree(FILE *fp, void *arg)
 }
 } // namespace
 
-XmlTree xmlLoadTree(const char *path)
+XmlTree xmlLoadTree(const char *path, mxml_load_cb_t cb)
 {
     if (path == nullptr) {
         return XmlTree();
@@ -30,7 +30,7 @@ XmlTree xmlLoadTree(const char *path)
         LOG_ERR("fopen fail");
         return XmlTree();
     }
-    XmlTree tree(mxmlLoadFile(nullptr, fp, MXML_NO_CALLBACK));
+    XmlTree tree(mxmlLoadFile(nullptr, fp, cb));
     fclose(fp);
     if (!tree) {
         LOG_ERR("mxmlLoadFile fail");

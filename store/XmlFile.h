@@ -11,9 +11,9 @@ struct XmlTreeDeleter {
 // A parsed file; released on every exit path of its owner.
 typedef std::unique_ptr<mxml_node_t, XmlTreeDeleter> XmlTree;
 
-// Parses the whole file with text values split at white space. Empty after logging "fopen fail" or
-// "mxmlLoadFile fail" (also for a null path).
-XmlTree xmlLoadTree(const char *path);
+// Parses the whole file, by default with text values split at white space (MXML_OPAQUE_CALLBACK keeps
+// every text whole). Empty after logging "fopen fail" or "mxmlLoadFile fail" (also for a null path).
+XmlTree xmlLoadTree(const char *path, mxml_load_cb_t cb = MXML_NO_CALLBACK);
 
 // Writes the tree over path with the file's whitespace callback, atomically (see AtomicFile.h): 0, or -1
 // with the old file unchanged. The caller holds the settings lock from its load to here.
