@@ -39,34 +39,39 @@ void prepareIfreq(struct ifreq *ifr, const char *ifname)
     copyString(ifr->ifr_name, ifname, IFNAMSIZ);
 }
 
+// One interface request on a socket of its own; logs requestError when the kernel refuses it.
+int ifreqIoctl(unsigned long request, void *arg, const char *requestError)
+{
+    int fd = openIfSocket();
+    if (fd < 0) {
+        return -1;
+    }
+    int rc = ioctl(fd, request, arg);
+    int saved = errno;
+    if (rc < 0) {
+        LOG_ERR("%s", requestError);
+    }
+    close(fd);
+    errno = saved;
+    return rc < 0 ? -1 : 0;
+}
+
 int setUpFlag(const char *ifname, bool up)
 {
     if (ifname == nullptr) {
         return -1;
     }
-    int fd = openIfSocket();
-    if (fd < 0) {
-        return -1;
-    }
     struct ifreq ifr;
     prepareIfreq(&ifr, ifname);
-    int rc = -1;
-    if (ioctl(fd, SIOCGIFFLAGS, &ifr) < 0) {
-        LOG_ERR("SIOCGIFFLAGS error");
-    } else {
-        if (up) {
-            ifr.ifr_flags |= IFF_UP;
-        } else {
-            ifr.ifr_flags &= ~IFF_UP;
-        }
-        if (ioctl(fd, SIOCSIFFLAGS, &ifr) < 0) {
-            LOG_ERR("SIOCSIFFLAGS error");
-        } else {
-            rc = 0;
-        }
+    if (ifreqIoctl(SIOCGIFFLAGS, &ifr, "SIOCGIFFLAGS error") != 0) {
+        return -1;
     }
-    close(fd);
-    return rc;
+    if (up) {
+        ifr.ifr_flags |= IFF_UP;
+    } else {
+        ifr.ifr_flags &= ~IFF_UP;
+    }
+    return ifreqIoctl(SIOCSIFFLAGS, &ifr, "SIOCSIFFLAGS error");
 }
 
 // One address-type ioctl (SIOCSIFADDR, SIOCSIFNETMASK) with an inet_aton-parsed text.
@@ -75,24 +80,15 @@ int setIfAddress(const char *ifname, const char *text, unsigned long request, co
     if (ifname == nullptr || text == nullptr) {
         return -1;
     }
-    int fd = openIfSocket();
-    if (fd < 0) {
-        return -1;
-    }
     struct ifreq ifr;
     prepareIfreq(&ifr, ifname);
     struct sockaddr_in *sin = reinterpret_cast<struct sockaddr_in *>(&ifr.ifr_addr);
     sin->sin_family = AF_INET;
-    int rc = -1;
     if (inet_aton(text, &sin->sin_addr) == 0) {
         LOG_ERR("inet_aton error");
-    } else if (ioctl(fd, request, &ifr) < 0) {
-        LOG_ERR("%s", requestError);
-    } else {
-        rc = 0;
+        return -1;
     }
-    close(fd);
-    return rc;
+    return ifreqIoctl(request, &ifr, requestError);
 }
 
 int getIfAddress(const char *ifname, char out[16], unsigned long request, const char *requestError)
@@ -100,23 +96,13 @@ int getIfAddress(const char *ifname, char out[16], unsigned long request, const 
     if (ifname == nullptr || out == nullptr) {
         return -1;
     }
-    int fd = openIfSocket();
-    if (fd < 0) {
-        return -1;
-    }
     struct ifreq ifr;
     prepareIfreq(&ifr, ifname);
-    int rc = -1;
-    if (ioctl(fd, request, &ifr) < 0) {
-        LOG_ERR("%s", requestError);
-    } else {
-        const struct sockaddr_in *sin = reinterpret_cast<const struct sockaddr_in *>(&ifr.ifr_addr);
-        if (inet_ntop(AF_INET, &sin->sin_addr, out, 16) != nullptr) {
-            rc = 0;
-        }
+    if (ifreqIoctl(request, &ifr, requestError) != 0) {
+        return -1;
     }
-    close(fd);
-    return rc;
+    const struct sockaddr_in *sin = reinterpret_cast<const struct sockaddr_in *>(&ifr.ifr_addr);
+    return inet_ntop(AF_INET, &sin->sin_addr, out, 16) != nullptr ? 0 : -1;
 }
 
 int hexDigit(char c)
@@ -172,21 +158,11 @@ int setMac(const char *ifname, const char *mac)
         }
         bytes[i] = static_cast<unsigned char>(hi * 16 + lo);
     }
-    int fd = openIfSocket();
-    if (fd < 0) {
-        return -1;
-    }
     struct ifreq ifr;
     prepareIfreq(&ifr, ifname);
     ifr.ifr_hwaddr.sa_family = ARPHRD_ETHER;
     memcpy(ifr.ifr_hwaddr.sa_data, bytes, sizeof(bytes));
-    int rc = 0;
-    if (ioctl(fd, SIOCSIFHWADDR, &ifr) < 0) {
-        LOG_ERR("ioctl SIOCSIFHWADDR error");
-        rc = -1;
-    }
-    close(fd);
-    return rc;
+    return ifreqIoctl(SIOCSIFHWADDR, &ifr, "ioctl SIOCSIFHWADDR error");
 }
 
 int getMac(const char *ifname, char out[18])
@@ -194,22 +170,14 @@ int getMac(const char *ifname, char out[18])
     if (ifname == nullptr || out == nullptr) {
         return -1;
     }
-    int fd = openIfSocket();
-    if (fd < 0) {
-        return -1;
-    }
     struct ifreq ifr;
     prepareIfreq(&ifr, ifname);
-    int rc = -1;
-    if (ioctl(fd, SIOCGIFHWADDR, &ifr) < 0) {
-        LOG_ERR("ioctl SIOCGIFHWADDR error");
-    } else {
-        const unsigned char *b = reinterpret_cast<const unsigned char *>(ifr.ifr_hwaddr.sa_data);
-        snprintf(out, 18, "%02X:%02X:%02X:%02X:%02X:%02X", b[0], b[1], b[2], b[3], b[4], b[5]);
-        rc = 0;
+    if (ifreqIoctl(SIOCGIFHWADDR, &ifr, "ioctl SIOCGIFHWADDR error") != 0) {
+        return -1;
     }
-    close(fd);
-    return rc;
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(ifr.ifr_hwaddr.sa_data);
+    snprintf(out, 18, "%02X:%02X:%02X:%02X:%02X:%02X", b[0], b[1], b[2], b[3], b[4], b[5]);
+    return 0;
 }
 
 int setIP(const char *ifname, const char *ip)
@@ -227,10 +195,6 @@ int setGateway(const char *ifname, const char *gateway)
     if (ifname == nullptr || gateway == nullptr) {
         return -1;
     }
-    int fd = openIfSocket();
-    if (fd < 0) {
-        return -1;
-    }
     struct rtentry rt;
     memset(&rt, 0, sizeof(rt));
     struct sockaddr_in *dst = reinterpret_cast<struct sockaddr_in *>(&rt.rt_dst);
@@ -240,19 +204,15 @@ int setGateway(const char *ifname, const char *gateway)
     mask->sin_family = AF_INET;
     gw->sin_family = AF_INET;
     rt.rt_flags = RTF_GATEWAY;
-    int rc = -1;
     if (inet_aton(gateway, &gw->sin_addr) == 0) {
         LOG_ERR("inet_aton error");
-    } else if (ioctl(fd, SIOCADDRT, &rt) < 0) {
-        LOG_ERR("SIOCADDRT error");
-        if (errno == EEXIST) {
-            rc = 0;
-        }
-    } else {
-        rc = 0;
+        return -1;
     }
-    close(fd);
-    return rc;
+    if (ifreqIoctl(SIOCADDRT, &rt, "SIOCADDRT error") != 0) {
+        // An existing default route is as good as a new one.
+        return errno == EEXIST ? 0 : -1;
+    }
+    return 0;
 }
 
 int setDnsFile(const char *path, const char *dns1, const char *dns2)

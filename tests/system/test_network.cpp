@@ -25,16 +25,6 @@ std::string repo()
     return dir != nullptr ? dir : ".";
 }
 
-std::string leaf(const std::string &xml, const std::string &name)
-{
-    size_t at = xml.find("<" + name + ">");
-    if (at == std::string::npos) {
-        return "";
-    }
-    at += name.size() + 2;
-    return xml.substr(at, xml.find('<', at) - at);
-}
-
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -45,12 +35,6 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return done();
-}
-
-ino_t inodeOf(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 void setPeer(bool up)
@@ -92,13 +76,13 @@ TEST(NetworkEvents, DhcpLeaseIsSavedOnEverySetUpAndTheServicesStartOnce)
     ASSERT_TRUE(unit.start());
 
     // The live addresses of the lease are saved; the factory placeholder MAC became a random one.
-    ASSERT_TRUE(waitUntil([] { return std::regex_match(leaf(readFile(kConfig), "ip"), kLeased); }, 15000))
+    ASSERT_TRUE(waitUntil([] { return std::regex_match(xmlLeaf(readFile(kConfig), "ip"), kLeased); }, 15000))
         << readFile(kConfig) << readFile(APP_LOG);
     std::string config = readFile(kConfig);
-    EXPECT_EQ(leaf(config, "type"), "DHCP");
-    EXPECT_EQ(leaf(config, "mask"), "255.255.255.0");
-    EXPECT_EQ(leaf(config, "gateway"), "192.168.5.170");
-    EXPECT_TRUE(std::regex_match(leaf(readFile(kMac), "mac"), std::regex("02:5A:C3:B[0-9A-F]:[0-9A-F]{2}:[0-9A-F]{2}")))
+    EXPECT_EQ(xmlLeaf(config, "type"), "DHCP");
+    EXPECT_EQ(xmlLeaf(config, "mask"), "255.255.255.0");
+    EXPECT_EQ(xmlLeaf(config, "gateway"), "192.168.5.170");
+    EXPECT_TRUE(std::regex_match(xmlLeaf(readFile(kMac), "mac"), std::regex("02:5A:C3:B[0-9A-F]:[0-9A-F]{2}:[0-9A-F]{2}")))
         << readFile(kMac);
     ASSERT_TRUE(waitUntil([] { return countOf(readFile(STANDIN_LOG), "lineside_agent") == 1; }, 5000))
         << readFile(STANDIN_LOG);
@@ -113,7 +97,7 @@ TEST(NetworkEvents, DhcpLeaseIsSavedOnEverySetUpAndTheServicesStartOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     setPeer(true);
     EXPECT_TRUE(waitUntil([&] { return inodeOf(kMac) != saved; }, 15000)) << readFile(APP_LOG).substr(logStart);
-    EXPECT_TRUE(std::regex_match(leaf(readFile(kConfig), "ip"), kLeased));
+    EXPECT_TRUE(std::regex_match(xmlLeaf(readFile(kConfig), "ip"), kLeased));
     EXPECT_EQ(countOf(readFile(STANDIN_LOG), "lineside_agent"), 1u) << readFile(STANDIN_LOG);
 
     kill(unit.pid, SIGINT);
