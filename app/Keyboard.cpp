@@ -392,12 +392,17 @@ void Keyboard::setNetworkStatus(int status)
     }
 }
 
+void Keyboard::startNetworkServices()
+{
+    // The discovery responder (a detached multicastRecvThread that frees its MulticastRecvParam) is
+    // started here, first, once it is built. The production service is started and never spoken to.
+    runShellCommand(PATH_LINESIDE_AGENT "&");
+}
+
 void Keyboard::onNetworkSetupSucc()
 {
     if (mServicesStarted == 0) {
-        // The discovery responder starts here once it is built; the production service is started
-        // and never spoken to.
-        runShellCommand(PATH_LINESIDE_AGENT "&");
+        startNetworkServices();
         mServicesStarted = 1;
     }
     int status = NETWORK_STATUS_SETUP_FAIL;

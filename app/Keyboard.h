@@ -245,6 +245,8 @@ public:
 
     void setNetworkStatus(int status);
     void onNetworkSetupSucc();
+    // The services that need the network, started once per process by the first successful set-up.
+    void startNetworkServices();
 
     // Camera connection. connectDevice makes the record the current camera and returns the factory's
     // result (0 connected) or -1; onConnectDev is 0 when the channel has a record, whatever the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,12 +38,6 @@ std::string fixture(const std::string &name)
     return readFile(std::string(PTZ_SYSTEM_FIXTURES) + "/" + name);
 }
 
-ino_t inodeOf(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
 long long monotonicMs()
 {
     struct timespec ts;
@@ -62,16 +57,6 @@ bool waitReplaced(const std::string &path, ino_t before, int timeoutMs)
         usleep(10000);
     }
     return false;
-}
-
-std::string leaf(const std::string &xml, const std::string &name)
-{
-    size_t at = xml.find("<" + name + ">");
-    if (at == std::string::npos) {
-        return "";
-    }
-    at += name.size() + 2;
-    return xml.substr(at, xml.find('<', at) - at);
 }
 
 // One run of the unit: up, its first network save done (when expectSave), released by SIGINT.
@@ -95,6 +80,12 @@ std::string runOnce(bool expectSave)
     return readFile(APP_LOG).substr(logStart);
 }
 
+// The interface's upper-case form of a random address.
+bool isRandomMac(const std::string &mac)
+{
+    return std::regex_match(mac, std::regex("02:5A:C3:B[0-9A-F]:[0-9A-F]{2}:[0-9A-F]{2}"));
+}
+
 void expectNoTemporaryFiles()
 {
     for (const char *dir : {"/mnt/mtd/param/config", "/mnt/mtd/param/default"}) {
@@ -113,10 +104,15 @@ TEST(SettingsStartup, ShippedFilesAreLoadedAndSavedBackUnchanged)
     ASSERT_FALSE(config.empty());
     std::string log = runOnce(true);
     EXPECT_EQ(log.find("updateSysStatus fail"), std::string::npos);
-    // The save after the network set-up wrote the values that were loaded: not one byte differs.
+    // The save after the network set-up wrote the values that were loaded: not one byte differs, but
+    // for the factory placeholder MAC, which the set-up replaced by a random address.
     EXPECT_EQ(readFile(kConfig), config);
-    EXPECT_EQ(readFile(kMac), mac);
-    EXPECT_EQ(readFile(kDefaultMac), mac);
+    const std::string randomMac = xmlLeaf(readFile(kMac), "mac");
+    EXPECT_TRUE(isRandomMac(randomMac)) << randomMac;
+    std::string expectedMac = mac;
+    expectedMac.replace(expectedMac.find("00:84:12:23:34:45"), 17, randomMac);
+    EXPECT_EQ(readFile(kMac), expectedMac);
+    EXPECT_EQ(readFile(kDefaultMac), expectedMac);
     EXPECT_EQ(readFile(kDefaultConfig), config);
     expectNoTemporaryFiles();
 }
@@ -147,13 +143,14 @@ TEST(SettingsStartup, InvalidAddressGivesTheBuiltInNetworkWhichIsSaved)
     EXPECT_NE(log.find("ip illegal"), std::string::npos);
     EXPECT_NE(log.find("updateSysStatus fail"), std::string::npos);
     std::string saved = readFile(kConfig);
-    EXPECT_EQ(leaf(saved, "type"), "STATIC");
-    EXPECT_EQ(leaf(saved, "ip"), "192.168.5.180");
-    EXPECT_EQ(leaf(saved, "mask"), "255.255.255.0");
-    EXPECT_EQ(leaf(saved, "gateway"), "192.168.5.1");
-    EXPECT_EQ(leaf(saved, "dns1"), "8.8.8.8");
-    EXPECT_EQ(leaf(saved, "dns2"), "8.8.4.4");
-    EXPECT_EQ(leaf(readFile(kMac), "mac"), "00:84:12:23:34:45");
+    EXPECT_EQ(xmlLeaf(saved, "type"), "STATIC");
+    EXPECT_EQ(xmlLeaf(saved, "ip"), "192.168.5.180");
+    EXPECT_EQ(xmlLeaf(saved, "mask"), "255.255.255.0");
+    EXPECT_EQ(xmlLeaf(saved, "gateway"), "192.168.5.1");
+    EXPECT_EQ(xmlLeaf(saved, "dns1"), "8.8.8.8");
+    EXPECT_EQ(xmlLeaf(saved, "dns2"), "8.8.4.4");
+    // The built-in MAC is the factory placeholder: a random address is drawn and saved.
+    EXPECT_TRUE(isRandomMac(xmlLeaf(readFile(kMac), "mac"))) << readFile(kMac);
 }
 
 TEST(SettingsStartup, OlderFactoryFileGetsItsSwitchesOnce)
