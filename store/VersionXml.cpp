@@ -18,6 +18,24 @@ const char *textOrEmpty(mxml_node_t *leaf)
     return text != nullptr ? text : "";
 }
 
+mxml_node_t *findContent(mxml_node_t *tree)
+{
+    mxml_node_t *content = xmlFindAnywhere(tree, "content");
+    if (content == nullptr) {
+        LOG_ERR("content fail");
+    }
+    return content;
+}
+
+int saveVersionTree(const char *path, mxml_node_t *tree)
+{
+    if (xmlSaveTree(path, tree, versionWhitespaceCb) != 0) {
+        LOG_ERR("fopen fail");
+        return XML_ERR_FAIL;
+    }
+    return 0;
+}
+
 bool isLeafName(const char *name)
 {
     for (const char *leaf : kLeaves) {
@@ -42,9 +60,8 @@ int xmlGetSysVersion(const char *path, SysVersion *out)
     if (!tree) {
         return XML_ERR_FAIL;
     }
-    mxml_node_t *content = xmlFindAnywhere(tree.get(), "content");
+    mxml_node_t *content = findContent(tree.get());
     if (content == nullptr) {
-        LOG_ERR("content fail");
         return XML_ERR_FAIL;
     }
     // A unit that never had its serial number set reads "none"; only a write stores the leaf.
@@ -99,11 +116,7 @@ int xmlModifySysVersion(const char *path, const SysVersion *version)
             return XML_ERR_FAIL;
         }
     }
-    if (xmlSaveTree(path, tree.get(), versionWhitespaceCb) != 0) {
-        LOG_ERR("fopen fail");
-        return XML_ERR_FAIL;
-    }
-    return 0;
+    return saveVersionTree(path, tree.get());
 }
 
 int modifySerialnumber(const char *path, const char *serial)
@@ -122,9 +135,8 @@ int modifySerialnumber(const char *path, const char *serial)
     if (!tree) {
         return XML_ERR_FAIL;
     }
-    mxml_node_t *content = xmlFindAnywhere(tree.get(), "content");
+    mxml_node_t *content = findContent(tree.get());
     if (content == nullptr) {
-        LOG_ERR("content fail");
         return XML_ERR_FAIL;
     }
     mxml_node_t *leaf = xmlFindAnywhere(content, "serialnumber");
@@ -138,11 +150,7 @@ int modifySerialnumber(const char *path, const char *serial)
             return XML_ERR_FAIL;
         }
     }
-    if (xmlSaveTree(path, tree.get(), versionWhitespaceCb) != 0) {
-        LOG_ERR("fopen fail");
-        return XML_ERR_FAIL;
-    }
-    return 0;
+    return saveVersionTree(path, tree.get());
 }
 
 int xmlGetWebVersion(const char *path, char out[32])

@@ -123,7 +123,30 @@ int storeHash(mxml_node_t *leaf, const char *plain)
     return xmlSetLeafText(leaf, hash);
 }
 
-XmlIndex indexAccounts(mxml_node_t *userInfo) { return XmlIndex(mxmlIndexNew(userInfo, "item", "id")); }
+// Loads the file for a change and collects its accounts by id (the caller holds the settings lock):
+// false, with indexFailure logged when the accounts cannot be collected.
+bool loadForChange(const char *path, const char *indexFailure, UserFile *file, XmlIndex *index)
+{
+    *file = loadUserFile(path);
+    if (file->userInfo == nullptr) {
+        return false;
+    }
+    index->reset(mxmlIndexNew(file->userInfo, "item", "id"));
+    if (!*index) {
+        LOG_ERR("%s", indexFailure);
+        return false;
+    }
+    return true;
+}
+
+int saveUserFile(const char *path, const UserFile &file, const char *failure)
+{
+    if (xmlSaveTree(path, file.tree.get(), userWhitespaceCb) != 0) {
+        LOG_ERR("%s", failure);
+        return -1;
+    }
+    return 0;
+}
 
 mxml_node_t *findById(mxml_index_t *index, int id)
 {
@@ -300,13 +323,9 @@ int xmlAddUser(const char *path, int count, const UserRecord *users)
         return -1;
     }
     MutexLockGuard guard(getSettingsLock());
-    UserFile file = loadUserFile(path);
-    if (file.userInfo == nullptr) {
-        return -1;
-    }
-    XmlIndex index = indexAccounts(file.userInfo);
-    if (!index) {
-        LOG_ERR("mxmlFindElement item id fail");
+    UserFile file;
+    XmlIndex index;
+    if (!loadForChange(path, "mxmlFindElement item id fail", &file, &index)) {
         return -1;
     }
     // Above every id in the file: a deleted account's id, or one beyond a gap, is never given again.
@@ -348,11 +367,7 @@ int xmlAddUser(const char *path, int count, const UserRecord *users)
             return -1;
         }
     }
-    if (xmlSaveTree(path, file.tree.get(), userWhitespaceCb) != 0) {
-        LOG_ERR("fopen fail");
-        return -1;
-    }
-    return 0;
+    return saveUserFile(path, file, "fopen fail");
 }
 
 int xmlModifyUser(const char *path, int count, const UserRecord *users)
@@ -361,13 +376,9 @@ int xmlModifyUser(const char *path, int count, const UserRecord *users)
         return -1;
     }
     MutexLockGuard guard(getSettingsLock());
-    UserFile file = loadUserFile(path);
-    if (file.userInfo == nullptr) {
-        return -1;
-    }
-    XmlIndex index = indexAccounts(file.userInfo);
-    if (!index) {
-        LOG_ERR("mxmlIndexNew item id fail");
+    UserFile file;
+    XmlIndex index;
+    if (!loadForChange(path, "mxmlIndexNew item id fail", &file, &index)) {
         return -1;
     }
     for (int i = 0; i < count; i++) {
@@ -393,11 +404,7 @@ int xmlModifyUser(const char *path, int count, const UserRecord *users)
             return -1;
         }
     }
-    if (xmlSaveTree(path, file.tree.get(), userWhitespaceCb) != 0) {
-        LOG_ERR("fopen error");
-        return -1;
-    }
-    return 0;
+    return saveUserFile(path, file, "fopen error");
 }
 
 int xmlDelUser(const char *path, int count, const int *ids)
@@ -406,13 +413,9 @@ int xmlDelUser(const char *path, int count, const int *ids)
         return -1;
     }
     MutexLockGuard guard(getSettingsLock());
-    UserFile file = loadUserFile(path);
-    if (file.userInfo == nullptr) {
-        return -1;
-    }
-    XmlIndex index = indexAccounts(file.userInfo);
-    if (!index) {
-        LOG_ERR("mxmlIndexNew item id fail");
+    UserFile file;
+    XmlIndex index;
+    if (!loadForChange(path, "mxmlIndexNew item id fail", &file, &index)) {
         return -1;
     }
     for (int i = 0; i < count; i++) {
@@ -430,11 +433,7 @@ int xmlDelUser(const char *path, int count, const int *ids)
             }
         }
     }
-    if (xmlSaveTree(path, file.tree.get(), userWhitespaceCb) != 0) {
-        LOG_ERR("Fopen error!");
-        return -1;
-    }
-    return 0;
+    return saveUserFile(path, file, "Fopen error!");
 }
 
 const char *userWhitespaceCb(mxml_node_t *node, int where)
