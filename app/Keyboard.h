@@ -236,6 +236,8 @@ public:
 
     void doUpgradeMcu(bool showOnLcd);
     int initStatus();
+    // Removes the temporaries that interrupted saves left beside the settings files.
+    void removeInterruptedSettingsWrites();
     int updateSysStatus();
     int setDefaultStatus();
     int initNetwork();
