@@ -311,7 +311,12 @@ TEST(SettingsStartup, InterruptedWritesAreRemovedAndTheFilesKept)
     for (size_t i = 0; i < files.size(); i++) {
         EXPECT_FALSE(fileExists(files[i] + ".tmp-a1B2c3")) << files[i];
         EXPECT_NE(log.find(files[i] + ".tmp-a1B2c3 of an interrupted write"), std::string::npos) << files[i];
-        EXPECT_EQ(readFile(files[i]), contents[i]) << files[i];
+        if (files[i] == kMac || files[i] == kDefaultMac) {
+            // The network set-up replaces the factory placeholder address with a random one.
+            EXPECT_TRUE(isRandomMac(harness::xmlLeaf(readFile(files[i]), "mac"))) << files[i];
+        } else {
+            EXPECT_EQ(readFile(files[i]), contents[i]) << files[i];
+        }
     }
     for (const std::string &f : kept) {
         EXPECT_EQ(readFile(f), "keep") << f;
