@@ -394,8 +394,12 @@ int Keyboard::onDispEvSetStaticIp(int clientFd, void *message, int len)
     copyString(net.mask, text, sizeof(net.mask));
     memcpy(text, block.gateway, sizeof(block.gateway));
     copyString(net.gateway, text, sizeof(net.gateway));
-    mStatus->setNetInfo(&net);
+    // Stored first: an address the file refuses (not a dotted quad) must not become the unit's
+    // current one either, or every later network save would fail on it.
     int rc = xmlModifySysNetwork(PATH_CONFIG_XML, PATH_MAC_XML, &net);
+    if (rc == 0) {
+        mStatus->setNetInfo(&net);
+    }
     return reply(clientFd, message, rc != 0);
 }
 
