@@ -133,7 +133,7 @@ int onDispSysEv(int clientFd, void *message, int totalLen, void *user)
 
 // Camera commands (types 0 to 6) --------------------------------------------------------------
 
-int Keyboard::dispEvCameraCommand(int clientFd, void *message, int len, int cmd, CtrlParam *out)
+int Keyboard::dispEvCameraCommand(void *message, int len, int cmd, CtrlParam *out)
 {
     if (isShort(message, len, kLenCtrlParam)) {
         return -2;
@@ -145,21 +145,21 @@ int Keyboard::dispEvCameraCommand(int clientFd, void *message, int len, int cmd,
 int Keyboard::onDispEvRunTour(int clientFd, void *message, int len)
 {
     CtrlParam param;
-    int rc = dispEvCameraCommand(clientFd, message, len, CTRL_PTZ_CALL_TOUR, &param);
+    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_CALL_TOUR, &param);
     return reply(clientFd, message, rc == -2);
 }
 
 int Keyboard::onDispEvSetTour(int clientFd, void *message, int len)
 {
     CtrlParam param;
-    int rc = dispEvCameraCommand(clientFd, message, len, CTRL_PTZ_SET_TOUR, &param);
+    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_SET_TOUR, &param);
     return reply(clientFd, message, rc == -2);
 }
 
 int Keyboard::onDispEvStartPatternRecord(int clientFd, void *message, int len)
 {
     CtrlParam param;
-    int rc = dispEvCameraCommand(clientFd, message, len, CTRL_PTZ_PATTERN_START, &param);
+    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_PATTERN_START, &param);
     if (rc != 0) {
         return replyFailed(clientFd, message);
     }
@@ -172,28 +172,28 @@ int Keyboard::onDispEvStartPatternRecord(int clientFd, void *message, int len)
 int Keyboard::onDispEvRunPattern(int clientFd, void *message, int len)
 {
     CtrlParam param;
-    int rc = dispEvCameraCommand(clientFd, message, len, CTRL_PTZ_CALL_PATTERN, &param);
+    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_CALL_PATTERN, &param);
     return reply(clientFd, message, rc == -2);
 }
 
 int Keyboard::onDispEvSetPreset(int clientFd, void *message, int len)
 {
     CtrlParam param;
-    int rc = dispEvCameraCommand(clientFd, message, len, CTRL_PTZ_SET_PRESET, &param);
+    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_SET_PRESET, &param);
     return reply(clientFd, message, rc == -2);
 }
 
 int Keyboard::onDispEvCallPreset(int clientFd, void *message, int len)
 {
     CtrlParam param;
-    int rc = dispEvCameraCommand(clientFd, message, len, CTRL_PTZ_CALL_PRESET, &param);
+    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_CALL_PRESET, &param);
     return reply(clientFd, message, rc == -2);
 }
 
 int Keyboard::onDispEvClearPreset(int clientFd, void *message, int len)
 {
     CtrlParam param;
-    int rc = dispEvCameraCommand(clientFd, message, len, CTRL_PTZ_CLEAR_PRESET, &param);
+    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_CLEAR_PRESET, &param);
     return reply(clientFd, message, rc == -2);
 }
 
