@@ -387,9 +387,7 @@ protected:
     InputEvent *nextInputEvent(bool *held);
     // The drop rules, the matrix filter and the routing of one event (which the caller frees).
     void handleInputEvent(InputEvent *event, bool held);
-    // Display-event steps. A camera command of types 0 to 6: -2 for a short request (nothing sent),
-    // else the gate's result. The device lookup of types 12 to 14, answered.
-    int dispEvCameraCommand(void *message, int len, int cmd, CtrlParam *out);
+    // Display-event steps: the device lookup of types 12 to 14, answered.
     int dispEvLookup(int clientFd, void *message, int len);
     // The record of a request of types 15 and 17 through op under the read lock.
     int dispEvStoreDevice(int clientFd, void *message, int len, int (Database::*op)(DeviceInfo *, unsigned));

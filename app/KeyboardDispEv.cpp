@@ -133,34 +133,42 @@ int onDispSysEv(int clientFd, void *message, int totalLen, void *user)
 
 // Camera commands (types 0 to 6) --------------------------------------------------------------
 
-int Keyboard::dispEvCameraCommand(void *message, int len, int cmd, CtrlParam *out)
+namespace {
+
+// The CtrlParam of a request of types 0 to 6 through the gate: -2 for a short request (nothing
+// sent), else the gate's result.
+int cameraCommand(Keyboard *keyboard, void *message, int len, int cmd, CtrlParam *out)
 {
     if (isShort(message, len, kLenCtrlParam)) {
         return -2;
     }
     memcpy(static_cast<void *>(out), payloadOf(message), sizeof(*out));
-    return ptzCtrl(cmd, out, true);
+    return keyboard->ptzCtrl(cmd, out, true);
 }
+
+// The commands whose outcome the display is not told: only a short request fails.
+int unreportedCommand(Keyboard *keyboard, int clientFd, void *message, int len, int cmd)
+{
+    CtrlParam param;
+    return reply(clientFd, message, cameraCommand(keyboard, message, len, cmd, &param) == -2);
+}
+
+} // namespace
 
 int Keyboard::onDispEvRunTour(int clientFd, void *message, int len)
 {
-    CtrlParam param;
-    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_CALL_TOUR, &param);
-    return reply(clientFd, message, rc == -2);
+    return unreportedCommand(this, clientFd, message, len, CTRL_PTZ_CALL_TOUR);
 }
 
 int Keyboard::onDispEvSetTour(int clientFd, void *message, int len)
 {
-    CtrlParam param;
-    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_SET_TOUR, &param);
-    return reply(clientFd, message, rc == -2);
+    return unreportedCommand(this, clientFd, message, len, CTRL_PTZ_SET_TOUR);
 }
 
 int Keyboard::onDispEvStartPatternRecord(int clientFd, void *message, int len)
 {
     CtrlParam param;
-    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_PATTERN_START, &param);
-    if (rc != 0) {
+    if (cameraCommand(this, message, len, CTRL_PTZ_PATTERN_START, &param) != 0) {
         return replyFailed(clientFd, message);
     }
     mStatus->setPatternNumber(param.pattern);
@@ -171,30 +179,22 @@ int Keyboard::onDispEvStartPatternRecord(int clientFd, void *message, int len)
 
 int Keyboard::onDispEvRunPattern(int clientFd, void *message, int len)
 {
-    CtrlParam param;
-    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_CALL_PATTERN, &param);
-    return reply(clientFd, message, rc == -2);
+    return unreportedCommand(this, clientFd, message, len, CTRL_PTZ_CALL_PATTERN);
 }
 
 int Keyboard::onDispEvSetPreset(int clientFd, void *message, int len)
 {
-    CtrlParam param;
-    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_SET_PRESET, &param);
-    return reply(clientFd, message, rc == -2);
+    return unreportedCommand(this, clientFd, message, len, CTRL_PTZ_SET_PRESET);
 }
 
 int Keyboard::onDispEvCallPreset(int clientFd, void *message, int len)
 {
-    CtrlParam param;
-    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_CALL_PRESET, &param);
-    return reply(clientFd, message, rc == -2);
+    return unreportedCommand(this, clientFd, message, len, CTRL_PTZ_CALL_PRESET);
 }
 
 int Keyboard::onDispEvClearPreset(int clientFd, void *message, int len)
 {
-    CtrlParam param;
-    int rc = dispEvCameraCommand(message, len, CTRL_PTZ_CLEAR_PRESET, &param);
-    return reply(clientFd, message, rc == -2);
+    return unreportedCommand(this, clientFd, message, len, CTRL_PTZ_CLEAR_PRESET);
 }
 
 // Factory restore, connections and the device list (types 7 to 11) --------------------------------
@@ -414,40 +414,45 @@ int Keyboard::onDispEvSetDhcp(int clientFd, void *message, int len)
     return reply(clientFd, message, rc != 0);
 }
 
+namespace {
+
+// The on-off settings of types 24 to 31: the type's ON value stores 1, the other 0.
+int storeSwitch(SysStatus *status, int clientFd, void *message, int onType, int (*modify)(const char *, bool),
+                void (SysStatus::*set)(bool))
+{
+    bool on = requestType(message) == onType;
+    int rc = modify(PATH_CONFIG_XML, on);
+    (status->*set)(on);
+    return reply(clientFd, message, rc != 0);
+}
+
+} // namespace
+
 int Keyboard::onDispEvViscaResponse(int clientFd, void *message, int len)
 {
     (void)len;
-    bool on = requestType(message) == DISP_EV_VISCA_RESPONSE_ON;
-    int rc = xmlModifyViscaResponse(PATH_CONFIG_XML, on);
-    mStatus->setViscaResponse(on);
-    return reply(clientFd, message, rc != 0);
+    return storeSwitch(mStatus, clientFd, message, DISP_EV_VISCA_RESPONSE_ON, xmlModifyViscaResponse,
+                       &SysStatus::setViscaResponse);
 }
 
 int Keyboard::onDispEvInvertTilt(int clientFd, void *message, int len)
 {
     (void)len;
-    bool on = requestType(message) == DISP_EV_INVERT_TILT_ON;
-    int rc = xmlModifyInvertTilt(PATH_CONFIG_XML, on);
-    mStatus->setInvertTilt(on);
-    return reply(clientFd, message, rc != 0);
+    return storeSwitch(mStatus, clientFd, message, DISP_EV_INVERT_TILT_ON, xmlModifyInvertTilt,
+                       &SysStatus::setInvertTilt);
 }
 
 int Keyboard::onDispEvInvertPan(int clientFd, void *message, int len)
 {
     (void)len;
-    bool on = requestType(message) == DISP_EV_INVERT_PAN_ON;
-    int rc = xmlModifyInvertPan(PATH_CONFIG_XML, on);
-    mStatus->setInvertPan(on);
-    return reply(clientFd, message, rc != 0);
+    return storeSwitch(mStatus, clientFd, message, DISP_EV_INVERT_PAN_ON, xmlModifyInvertPan, &SysStatus::setInvertPan);
 }
 
 int Keyboard::onDispEvJoystickButton(int clientFd, void *message, int len)
 {
     (void)len;
-    bool on = requestType(message) == DISP_EV_JOYSTICK_BUTTON_ON;
-    int rc = xmlModifyjoystickbuttom(PATH_CONFIG_XML, on);
-    mStatus->setJoystickbuttom(on);
-    return reply(clientFd, message, rc != 0);
+    return storeSwitch(mStatus, clientFd, message, DISP_EV_JOYSTICK_BUTTON_ON, xmlModifyjoystickbuttom,
+                       &SysStatus::setJoystickbuttom);
 }
 
 int onCgiRequest(int, void *, int, void *) { return 0; }

@@ -35,6 +35,16 @@ bool fillAddress(const char *path, struct sockaddr_un *addr)
     return true;
 }
 
+// A Unix-domain stream socket and the address record of path; -1 for a NULL path, one that does not
+// fit the record, or no socket.
+int openStreamSocket(const char *path, struct sockaddr_un *addr)
+{
+    if (path == nullptr || !fillAddress(path, addr)) {
+        return -1;
+    }
+    return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
 long long nowMs()
 {
     struct timespec ts;
@@ -266,10 +276,7 @@ private:
 int createAfUnixServer(const char *path)
 {
     struct sockaddr_un addr;
-    if (path == nullptr || !fillAddress(path, &addr)) {
-        return -1;
-    }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = openStreamSocket(path, &addr);
     if (fd < 0) {
         LOG_ERR("create socket failed");
         return -1;
@@ -386,10 +393,7 @@ int findClientSlot(const int clientFd[AF_UNIX_SERVER_MAX_CLIENTS], int fd)
 int connectAfUnixServer(const char *path)
 {
     struct sockaddr_un addr;
-    if (path == nullptr || !fillAddress(path, &addr)) {
-        return -1;
-    }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = openStreamSocket(path, &addr);
     if (fd < 0) {
         return -1;
     }
