@@ -127,7 +127,8 @@ int onDispSysEv(int clientFd, void *message, int totalLen, void *user)
         return 0; // no answer: the client sees the connection close
     }
     Keyboard *keyboard = static_cast<Keyboard *>(user);
-    (keyboard->*kHandlers[type])(clientFd, message, totalLen);
+    DispEvHandler handler = kHandlers[type];
+    (keyboard->*handler)(clientFd, message, totalLen);
     return 0;
 }
 
