@@ -127,6 +127,8 @@ int onDispSysEv(int clientFd, void *message, int totalLen, void *user)
         return 0; // no answer: the client sees the connection close
     }
     Keyboard *keyboard = static_cast<Keyboard *>(user);
+    // Read apart from the call: GCC's bounds sanitizer misreads the index of a member-pointer array
+    // used inside the call expression.
     DispEvHandler handler = kHandlers[type];
     (keyboard->*handler)(clientFd, message, totalLen);
     return 0;
