@@ -24,8 +24,6 @@ namespace {
 
 // Key numbers of the keypad's key map (the R5K7 keypad the unit speaks to).
 constexpr int KEY_SETUP = 11;
-constexpr int KEY_SET_PRESET = 12;
-constexpr int KEY_GOTO_PRESET = 17;
 constexpr int KEY_BACK = 28;
 constexpr int KEY_ENTER = 30;
 constexpr int KEY_CAM_MENU = 31;
@@ -38,9 +36,11 @@ constexpr int JOY_DEFLECTION = 0x88;
 constexpr long long JOY_HOLD_MS = 700;
 constexpr long long ZOOM_HOLD_MS = 400;
 constexpr long long PNG_EVERY_MS = 500;
+// A number key held this long stores the preset instead of calling it.
+constexpr long long LONG_PRESS_MS = 2300;
 
 const char *LEGEND = "arrows joystick  space stop  0-9 digits  Enter  b/Backspace Back  s Setup  "
-                     "+/- zoom  n/f focus  p set preset  g goto preset  m cam menu  Ctrl-C quit";
+                     "+/- zoom  n/f focus  P then digit: store preset  m cam menu  Ctrl-C quit";
 
 volatile sig_atomic_t gStop = 0;
 struct termios gSavedTerm;
@@ -152,6 +152,13 @@ public:
         }
         return line;
     }
+    // Holds a key down for ms, then lets it go (from tick).
+    void hold(int number, long long ms)
+    {
+        mLast = send("key " + std::to_string(number) + " 1") + " (held)";
+        mHeldKey = number;
+        mHeldUntil = nowMs() + ms;
+    }
     void key(int number) { mLast = send("key " + std::to_string(number) + " 1") + ", " + send("key " + std::to_string(number) + " 0"); }
     void joy(int direction)
     {
@@ -176,6 +183,10 @@ public:
         if (mZoomActive && now >= mZoomUntil) {
             zoom(0);
         }
+        if (mHeldKey != 0 && now >= mHeldUntil) {
+            mLast = send("key " + std::to_string(mHeldKey) + " 0");
+            mHeldKey = 0;
+        }
     }
     const std::string &last() const { return mLast; }
 
@@ -187,11 +198,13 @@ private:
     bool mZoomActive = false;
     long long mJoyUntil = 0;
     long long mZoomUntil = 0;
+    int mHeldKey = 0;
+    long long mHeldUntil = 0;
     std::string mLast = "ready";
 };
 
 // Reads what the terminal typed and acts on it; escape sequences of the arrows come whole.
-void handleInput(Keypad *keypad)
+void handleInput(Keypad *keypad, bool *storeNext)
 {
     unsigned char buf[64];
     ssize_t n = read(STDIN_FILENO, buf, sizeof(buf));
@@ -209,9 +222,15 @@ void handleInput(Keypad *keypad)
             continue;
         }
         if (c >= '0' && c <= '9') {
-            keypad->key(DIGIT_KEYS[c - '0']);
+            if (*storeNext) {
+                keypad->hold(DIGIT_KEYS[c - '0'], LONG_PRESS_MS);
+            } else {
+                keypad->key(DIGIT_KEYS[c - '0']);
+            }
+            *storeNext = false;
             continue;
         }
+        *storeNext = c == 'P';
         switch (c) {
         case '\n':
         case '\r': keypad->key(KEY_ENTER); break;
@@ -219,8 +238,6 @@ void handleInput(Keypad *keypad)
         case 0x08:
         case 'b': keypad->key(KEY_BACK); break;
         case 's': keypad->key(KEY_SETUP); break;
-        case 'p': keypad->key(KEY_SET_PRESET); break;
-        case 'g': keypad->key(KEY_GOTO_PRESET); break;
         case 'm': keypad->key(KEY_CAM_MENU); break;
         case ' ': keypad->joy(JOY_CENTER); break;
         case '+':
@@ -274,6 +291,7 @@ int main(int argc, char **argv)
     std::unique_ptr<LcdPanelFile> now(new LcdPanelFile());
     memset(shown.get(), 0, sizeof(LcdPanelFile));
     bool drawn = false;
+    bool storeNext = false;
     bool frameDirty = false;
     long long lastPng = 0;
     std::string lastStatus;
@@ -287,7 +305,7 @@ int main(int argc, char **argv)
         struct timeval timeout = {0, 50000};
         if (select(keys ? STDIN_FILENO + 1 : 0, &in, nullptr, nullptr, &timeout) > 0 && keys &&
             FD_ISSET(STDIN_FILENO, &in)) {
-            handleInput(&keypad);
+            handleInput(&keypad, &storeNext);
         }
         keypad.tick();
         if (readLcdPanelFile(panelPath.c_str(), now.get()) != 0) {
