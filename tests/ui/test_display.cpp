@@ -453,6 +453,25 @@ TEST_F(DisplayPanel, MenuKeysDropOldReleasedAndBusyOnesAndMoveOncePerDeflection)
     EXPECT_EQ(row(14), padded("      HOME", 40));
 }
 
+TEST_F(DisplayPanel, MultiTapLetterIsCommittedAfterASecondAndTheCursorMoves)
+{
+    start(0, MENU_PAGE_NET_DEV_USERNAME);
+    MenuInputEditor *editor = display->editor();
+    editor->setRow(9);
+    editor->setColumn(20);
+    editor->setMaxLength(8);
+    DisplayInputNode n = {};
+    n.type = DISP_INPUT_DIGIT_2;
+    n.state = DISP_INPUT_PRESSED;
+    ASSERT_EQ(display->forwardInputEventNode(&n), 0);
+    ASSERT_TRUE(waitFor([&](const LcdPanelFile &) { return editor->isTextOpen(); }));
+    long long typed = nowMs();
+    // NUM_PAN_TIMER commits the open letter after ten ticks and draws the cursor behind it.
+    ASSERT_TRUE(waitFor([&](const LcdPanelFile &) { return editor->getTextLength() == 1; }));
+    EXPECT_GE(nowMs() - typed, 800);
+    ASSERT_TRUE(waitFor([](const LcdPanelFile &p) { return gridRow(p, 9)[20] == '-'; })) << row(9);
+}
+
 TEST_F(DisplayPanel, KeyOlderThan600MsIsDropped)
 {
     start(0, MENU_PAGE_SETTINGS);
