@@ -24,7 +24,11 @@ void drawNumber(int row, int column, int value, uint32_t color)
 
 Display320240VideoConf::Display320240VideoConf(SysStatus *status, int language) : Display320240(status, language) {}
 
-Display320240VideoConf::~Display320240VideoConf() = default;
+Display320240VideoConf::~Display320240VideoConf()
+{
+    // The threads stop before this part of the object goes: they call its page operations.
+    deinit();
+}
 
 int Display320240VideoConf::init()
 {

@@ -136,37 +136,38 @@ void DisplaySystem::onMoveRight(const DisplayInputNode *) {}
 void DisplaySystem::onMoveCenter(const DisplayInputNode *) {}
 void DisplaySystem::onJoystickButton(const DisplayInputNode *) {}
 
+int DisplaySystem::pushNode(ListQueue *const *queue, void *node, void (*release)(void *))
+{
+    pthread_mutex_lock(&mMutex);
+    int pushed = _pushListQueue(*queue, node);
+    pthread_mutex_unlock(&mMutex);
+    if (pushed != 0) {
+        LOG_ERR("_pushListQueue fail");
+        release(node);
+        return -1;
+    }
+    return 0;
+}
+
 int DisplaySystem::refreshUi(RefreshCode code, const void *data, int len)
 {
     if (len >= 1 && data == nullptr) {
         return -1;
     }
-    RefreshNode *node = static_cast<RefreshNode *>(malloc(sizeof(RefreshNode)));
+    RefreshNode *node = static_cast<RefreshNode *>(calloc(1, sizeof(RefreshNode)));
     if (node == nullptr) {
         LOG_ERR("malloc fail");
         return -1;
     }
-    node->next = nullptr;
     node->code = code;
-    node->dataLen = 0;
-    node->data = nullptr;
     if (len > 0) {
-        node->data = copyData(data, len);
-        if (node->data == nullptr) {
+        if ((node->data = copyData(data, len)) == nullptr) {
             free(node);
             return -1;
         }
         node->dataLen = len;
     }
-    pthread_mutex_lock(&mMutex);
-    int pushed = _pushListQueue(mRefreshQueue, node);
-    pthread_mutex_unlock(&mMutex);
-    if (pushed != 0) {
-        LOG_ERR("_pushListQueue fail");
-        freeRefreshNode(node);
-        return -1;
-    }
-    return 0;
+    return pushNode(&mRefreshQueue, node, freeRefreshNode);
 }
 
 int DisplaySystem::setPromptMsg(RefreshCode code, PromptType type, const void *data, int len)
@@ -174,33 +175,21 @@ int DisplaySystem::setPromptMsg(RefreshCode code, PromptType type, const void *d
     if (len >= 1 && data == nullptr) {
         return -1;
     }
-    PromptNode *node = static_cast<PromptNode *>(malloc(sizeof(PromptNode)));
+    PromptNode *node = static_cast<PromptNode *>(calloc(1, sizeof(PromptNode)));
     if (node == nullptr) {
         LOG_ERR("malloc fail");
         return -1;
     }
-    node->next = nullptr;
     node->code = code;
     node->type = type;
-    node->dataLen = 0;
-    node->data = nullptr;
     if (len > 0) {
-        node->data = copyData(data, len);
-        if (node->data == nullptr) {
+        if ((node->data = copyData(data, len)) == nullptr) {
             free(node);
             return -1;
         }
         node->dataLen = len;
     }
-    pthread_mutex_lock(&mMutex);
-    int pushed = _pushListQueue(mPromptQueue, node);
-    pthread_mutex_unlock(&mMutex);
-    if (pushed != 0) {
-        LOG_ERR("_pushListQueue fail");
-        freePromptNode(node);
-        return -1;
-    }
-    return 0;
+    return pushNode(&mPromptQueue, node, freePromptNode);
 }
 
 int DisplaySystem::forwardInputEventNode(const DisplayInputNode *node)
@@ -217,15 +206,7 @@ int DisplaySystem::forwardInputEventNode(const DisplayInputNode *node)
     copy->next = nullptr;
     // The age test of DISP_INPUT_EV must not jump when the clock is set from a camera.
     getMonotonicTime(&copy->time);
-    pthread_mutex_lock(&mMutex);
-    int pushed = _pushListQueue(mInputQueue, copy);
-    pthread_mutex_unlock(&mMutex);
-    if (pushed != 0) {
-        LOG_ERR("_pushListQueue fail");
-        free(copy);
-        return -1;
-    }
-    return 0;
+    return pushNode(&mInputQueue, copy, free);
 }
 
 void DisplaySystem::clearUiQueues()

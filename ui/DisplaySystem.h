@@ -96,6 +96,9 @@ public:
     MenuInputEditor *editor() { return mEditor; }
 
 protected:
+    // Pushes a node under mMutex (the queue pointer is read under it too); on failure the node is
+    // released and -1 returned.
+    int pushNode(ListQueue *const *queue, void *node, void (*release)(void *));
     int initLcd();
     int initQueue();
     void freeQueues();
