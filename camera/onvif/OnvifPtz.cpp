@@ -1,0 +1,557 @@
+// PTZ service operations: node, movement, home, presets, preset tours, track.
+#include "camera/onvif/OnvifOperations.h"
+
+#include <cinttypes>
+
+#include "camera/onvif/OnvifCall.h"
+#include "common/Log.h"
+#include "common/Utils.h"
+
+namespace {
+
+void copyRange(float *out, const tt__FloatRange *range)
+{
+    if (range != nullptr) {
+        out[0] = range->Min;
+        out[1] = range->Max;
+    }
+}
+
+void copyText(char *field, const char *text, int size)
+{
+    if (text != nullptr) {
+        copyString(field, text, size);
+    }
+}
+
+// The request every PTZ call starts from: context and service checks, then the call frame.
+#define PTZ_CHECKS(context)                                                                                   \
+    do {                                                                                                      \
+        if ((context) == nullptr) {                                                                           \
+            return -1;                                                                                        \
+        }                                                                                                     \
+        if ((context)->ptzXaddr[0] == '\0') {                                                                 \
+            return -2;                                                                                        \
+        }                                                                                                     \
+    } while (0)
+
+} // namespace
+
+int onvifGetNodes(OnvifContext *context)
+{
+    PTZ_CHECKS(context);
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__GetNodes request;
+    _tptz__GetNodesResponse response;
+    int rc = call.run("soap_call___tptz__GetNodes", [&] {
+        return soap_call___tptz__GetNodes(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+    if (rc != 0) {
+        return rc;
+    }
+    if (response.__sizePTZNode < 1 || response.PTZNode == nullptr) {
+        return 0;
+    }
+    const tt__PTZNode &node = response.PTZNode[0];
+    const tt__PTZSpaces *spaces = node.SupportedPTZSpaces;
+    if (spaces != nullptr && spaces->__sizeContinuousPanTiltVelocitySpace > 0) {
+        copyRange(context->continuousMovePanTiltX, spaces->ContinuousPanTiltVelocitySpace[0].XRange);
+        copyRange(context->continuousMovePanTiltY, spaces->ContinuousPanTiltVelocitySpace[0].YRange);
+    }
+    if (spaces != nullptr && spaces->__sizeContinuousZoomVelocitySpace > 0) {
+        copyRange(context->continuousMoveZoom, spaces->ContinuousZoomVelocitySpace[0].XRange);
+    }
+    context->maxPresetNumber = node.MaximumNumberOfPresets;
+    context->homeSupport = node.HomeSupported == xsd__boolean__true_ ? 1 : 0;
+    context->maxAuxiliaryCommands = node.__sizeAuxiliaryCommands;
+    for (int i = 0; i < node.__sizeAuxiliaryCommands && i < ONVIF_MAX_AUX_COMMANDS; i++) {
+        copyText(context->auxiliaryCommands[i], node.AuxiliaryCommands[i], ONVIF_AUX_COMMAND_SIZE);
+    }
+    if (node.Extension != nullptr && node.Extension->SupportedPresetTour != nullptr) {
+        context->maxPresetTourNumber = node.Extension->SupportedPresetTour->MaximumNumberOfPresetTours;
+    }
+    LOG_INFO("continuousMovePanTiltX = [%f %f]", context->continuousMovePanTiltX[0],
+             context->continuousMovePanTiltX[1]);
+    LOG_INFO("continuousMovePanTiltY = [%f %f]", context->continuousMovePanTiltY[0],
+             context->continuousMovePanTiltY[1]);
+    LOG_INFO("continuousMoveZoom     = [%f %f]", context->continuousMoveZoom[0], context->continuousMoveZoom[1]);
+    LOG_INFO("maxPresetNumber        = %d", context->maxPresetNumber);
+    LOG_INFO("homeSupport            = %d", context->homeSupport);
+    LOG_INFO("maxPresetTourNumber    = %d", context->maxPresetTourNumber);
+    LOG_INFO("maxAuxiliaryCommands   = %d", context->maxAuxiliaryCommands);
+    for (int i = 0; i < context->maxAuxiliaryCommands && i < ONVIF_MAX_AUX_COMMANDS; i++) {
+        LOG_INFO("AuxiliaryCommands      = %s", context->auxiliaryCommands[i]);
+    }
+    return 0;
+}
+
+int onvifContinuousMove(OnvifContext *context, const float *velocity, int kind)
+{
+    PTZ_CHECKS(context);
+    if (velocity == nullptr || (kind != ONVIF_MOVE_PANTILT && kind != ONVIF_MOVE_ZOOM)) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    tt__PTZSpeed *speed = soap_new_tt__PTZSpeed(call.soap());
+    if (kind == ONVIF_MOVE_PANTILT) {
+        speed->PanTilt = soap_new_tt__Vector2D(call.soap());
+        speed->PanTilt->x = velocity[0];
+        speed->PanTilt->y = velocity[1];
+    } else {
+        speed->Zoom = soap_new_tt__Vector1D(call.soap());
+        speed->Zoom->x = velocity[0];
+    }
+    _tptz__ContinuousMove request;
+    _tptz__ContinuousMoveResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    request.Velocity = speed;
+    return call.run("soap_call___tptz__ContinuousMove", [&] {
+        return soap_call___tptz__ContinuousMove(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+}
+
+int onvifContinuousMovePanTilt(OnvifContext *context, const float *velocity)
+{
+    return onvifContinuousMove(context, velocity, ONVIF_MOVE_PANTILT);
+}
+
+int onvifContinuousMoveZoom(OnvifContext *context, const float *velocity)
+{
+    return onvifContinuousMove(context, velocity, ONVIF_MOVE_ZOOM);
+}
+
+namespace {
+
+int sendStop(OnvifContext *context, bool panTilt, bool zoom)
+{
+    PTZ_CHECKS(context);
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    enum xsd__boolean yes = xsd__boolean__true_;
+    _tptz__Stop request;
+    _tptz__StopResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    request.PanTilt = panTilt ? &yes : nullptr;
+    request.Zoom = zoom ? &yes : nullptr;
+    return call.run("soap_call___tptz__Stop", [&] {
+        return soap_call___tptz__Stop(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+}
+
+} // namespace
+
+int onvifPtzStop(OnvifContext *context, int kind)
+{
+    if (kind != ONVIF_MOVE_PANTILT && kind != ONVIF_MOVE_ZOOM) {
+        return -1;
+    }
+    return sendStop(context, kind == ONVIF_MOVE_PANTILT, kind == ONVIF_MOVE_ZOOM);
+}
+
+int onvifPtzStopPanTilt(OnvifContext *context)
+{
+    return onvifPtzStop(context, ONVIF_MOVE_PANTILT);
+}
+
+int onvifPtzStopZoom(OnvifContext *context)
+{
+    return onvifPtzStop(context, ONVIF_MOVE_ZOOM);
+}
+
+int onvifPtzStopAll(OnvifContext *context)
+{
+    return sendStop(context, true, true);
+}
+
+int onvifGotoHomePosition(OnvifContext *context)
+{
+    PTZ_CHECKS(context);
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__GotoHomePosition request;
+    _tptz__GotoHomePositionResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    return call.run("soap_call___tptz__GotoHomePosition", [&] {
+        return soap_call___tptz__GotoHomePosition(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+}
+
+int onvifSetHomePosition(OnvifContext *context)
+{
+    PTZ_CHECKS(context);
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__SetHomePosition request;
+    _tptz__SetHomePositionResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    return call.run("soap_call___tptz__SetHomePosition", [&] {
+        return soap_call___tptz__SetHomePosition(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+}
+
+int onvifSendAuxiliaryCommand(OnvifContext *context, const char *command)
+{
+    PTZ_CHECKS(context);
+    if (command == nullptr) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    char *data = static_cast<char *>(soap_malloc(call.soap(), ONVIF_AUX_COMMAND_SIZE));
+    if (data == nullptr) {
+        return -1;
+    }
+    copyString(data, command, ONVIF_AUX_COMMAND_SIZE);
+    _tptz__SendAuxiliaryCommand request;
+    _tptz__SendAuxiliaryCommandResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    request.AuxiliaryData = data;
+    return call.run("soap_call___tptz__SendAuxiliaryCommand", [&] {
+        return soap_call___tptz__SendAuxiliaryCommand(call.soap(), context->ptzXaddr, nullptr, &request,
+                                                      &response);
+    });
+}
+
+int onvifGetPresets(OnvifContext *context)
+{
+    PTZ_CHECKS(context);
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__GetPresets request;
+    _tptz__GetPresetsResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    int rc = call.run("soap_call___tptz__GetPresets", [&] {
+        return soap_call___tptz__GetPresets(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+    if (rc != 0) {
+        return rc;
+    }
+    context->presetNum = response.__sizePreset;
+    for (int i = 0; i < response.__sizePreset && i < ONVIF_MAX_PRESETS; i++) {
+        copyText(context->presets[i].name, response.Preset[i].Name, ONVIF_TOKEN_SIZE);
+        copyText(context->presets[i].token, response.Preset[i].token, ONVIF_TOKEN_SIZE);
+        LOG_INFO("No:%3d Name: %s\t Token:%s", i + 1, context->presets[i].name, context->presets[i].token);
+    }
+    return 0;
+}
+
+int onvifCreatePreset(OnvifContext *context, OnvifPresetRequest *request)
+{
+    PTZ_CHECKS(context);
+    if (request == nullptr) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__SetPreset in;
+    _tptz__SetPresetResponse out;
+    in.ProfileToken = call.token(context->profiles[0].token);
+    in.PresetName = call.token(request->name);
+    int rc = call.run("soap_call___tptz__SetPreset", [&] {
+        return soap_call___tptz__SetPreset(call.soap(), context->ptzXaddr, nullptr, &in, &out);
+    });
+    if (rc != 0) {
+        return rc;
+    }
+    copyText(request->token, out.PresetToken, ONVIF_TOKEN_SIZE);
+    LOG_INFO("preset token  =  %s", request->token);
+    return 0;
+}
+
+int onvifModifyPreset(OnvifContext *context, OnvifPresetRequest *request)
+{
+    PTZ_CHECKS(context);
+    if (request == nullptr) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__SetPreset in;
+    _tptz__SetPresetResponse out;
+    in.ProfileToken = call.token(context->profiles[0].token);
+    in.PresetToken = call.token(request->token);
+    int rc = call.run("soap_call___tptz__SetPreset", [&] {
+        return soap_call___tptz__SetPreset(call.soap(), context->ptzXaddr, nullptr, &in, &out);
+    });
+    if (rc == 0) {
+        LOG_INFO("preset token  =  %s", out.PresetToken != nullptr ? out.PresetToken : "");
+    }
+    return rc;
+}
+
+int onvifGotoPreset(OnvifContext *context, OnvifPresetRequest *request)
+{
+    PTZ_CHECKS(context);
+    if (request == nullptr) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__GotoPreset in;
+    _tptz__GotoPresetResponse out;
+    in.ProfileToken = call.token(context->profiles[0].token);
+    in.PresetToken = call.token(request->token);
+    return call.run("soap_call___tptz__GotoPreset", [&] {
+        return soap_call___tptz__GotoPreset(call.soap(), context->ptzXaddr, nullptr, &in, &out);
+    });
+}
+
+int onvifRemovePreset(OnvifContext *context, OnvifPresetRequest *request)
+{
+    PTZ_CHECKS(context);
+    if (request == nullptr) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__RemovePreset in;
+    _tptz__RemovePresetResponse out;
+    in.ProfileToken = call.token(context->profiles[0].token);
+    in.PresetToken = call.token(request->token);
+    return call.run("soap_call___tptz__RemovePreset", [&] {
+        return soap_call___tptz__RemovePreset(call.soap(), context->ptzXaddr, nullptr, &in, &out);
+    });
+}
+
+int onvifGetPresetTours(OnvifContext *context)
+{
+    PTZ_CHECKS(context);
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__GetPresetTours request;
+    _tptz__GetPresetToursResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    int rc = call.run("soap_call___tptz__GetPresetTours", [&] {
+        return soap_call___tptz__GetPresetTours(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+    if (rc != 0) {
+        return rc;
+    }
+    context->presetTourNum = response.__sizePresetTour;
+    LOG_INFO("GetPresetTours total=%d", response.__sizePresetTour);
+    for (int i = 0; i < response.__sizePresetTour && i < ONVIF_MAX_TOURS; i++) {
+        const tt__PresetTour &in = response.PresetTour[i];
+        OnvifTourInfo &out = context->presetTours[i];
+        copyText(out.tourName, in.Name, ONVIF_TOKEN_SIZE);
+        copyText(out.tourToken, in.token, ONVIF_TOKEN_SIZE);
+        // A camera's count is outside input: keep it inside the table whatever it says.
+        int spots = in.__sizeTourSpot;
+        out.spotNum = spots < 0 ? 0 : (spots > ONVIF_TOUR_MAX_SPOTS ? ONVIF_TOUR_MAX_SPOTS : spots);
+        LOG_INFO("tour %d", i + 1);
+        LOG_INFO("tourName        = %s", out.tourName);
+        LOG_INFO("tourToken       = %s", out.tourToken);
+        for (int j = 0; j < out.spotNum; j++) {
+            const tt__PTZPresetTourSpot &spot = in.TourSpot[j];
+            OnvifTourSpot &kept = out.spots[j];
+            if (spot.Speed != nullptr && spot.Speed->PanTilt != nullptr) {
+                kept.speed = spot.Speed->PanTilt->x;
+            }
+            if (spot.StayTime != nullptr) {
+                kept.stayTime = *spot.StayTime;
+            }
+            if (spot.PresetDetail != nullptr) {
+                copyText(kept.presetToken, spot.PresetDetail->PresetToken, ONVIF_TOKEN_SIZE);
+            }
+            LOG_INFO("presetToken   = %s", kept.presetToken);
+            LOG_INFO("speed         = %f", kept.speed);
+            LOG_INFO("stayTime      = %lld", static_cast<long long>(kept.stayTime));
+        }
+    }
+    return 0;
+}
+
+int onvifGetPresetTourOptions(OnvifContext *context)
+{
+    PTZ_CHECKS(context);
+    if (context->presetTours[0].tourToken[0] == '\0') {
+        LOG_INFO("prestTour[0] token NULL");
+        return 0;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__GetPresetTourOptions request;
+    _tptz__GetPresetTourOptionsResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    request.PresetTourToken = call.token(context->presetTours[0].tourToken);
+    int rc = call.run("soap_call___tptz__GetPresetTourOptions", [&] {
+        return soap_call___tptz__GetPresetTourOptions(call.soap(), context->ptzXaddr, nullptr, &request,
+                                                      &response);
+    });
+    if (rc != 0) {
+        return rc;
+    }
+    OnvifPresetTourOptions &options = context->presetTourOptions;
+    const tt__PTZPresetTourSpotOptions *spot = response.Options != nullptr ? response.Options->TourSpot : nullptr;
+    if (spot != nullptr && spot->PresetDetail != nullptr) {
+        const tt__Space2DDescription *panTilt = spot->PresetDetail->PanTiltPositionSpace;
+        const tt__Space1DDescription *zoom = spot->PresetDetail->ZoomPositionSpace;
+        if (panTilt != nullptr) {
+            copyRange(options.panTiltXRange, panTilt->XRange);
+            copyRange(options.panTiltYRange, panTilt->YRange);
+        }
+        if (zoom != nullptr) {
+            copyRange(options.zoomRange, zoom->XRange);
+        }
+    }
+    if (spot != nullptr && spot->StayTime != nullptr) {
+        options.stayTimeRange[0] = spot->StayTime->Min;
+        options.stayTimeRange[1] = spot->StayTime->Max;
+    }
+    LOG_INFO("============= GetPresetTourOptions success =============");
+    LOG_INFO("presetTourOptions.panTiltXRange    = [%f %f]", options.panTiltXRange[0], options.panTiltXRange[1]);
+    LOG_INFO("presetTourOptions.panTiltYRange    = [%f %f]", options.panTiltYRange[0], options.panTiltYRange[1]);
+    LOG_INFO("presetTourOptions.zoomRange        = [%f %f]", options.zoomRange[0], options.zoomRange[1]);
+    LOG_INFO("presetTourOptions.stayTimeRange    = [%lld %lld]", static_cast<long long>(options.stayTimeRange[0]),
+             static_cast<long long>(options.stayTimeRange[1]));
+    return 0;
+}
+
+int onvifCreatePresetTour(OnvifContext *context, OnvifPresetTour *)
+{
+    PTZ_CHECKS(context);
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__CreatePresetTour request;
+    _tptz__CreatePresetTourResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    int rc = call.run("soap_call___tptz__CreatePresetTour", [&] {
+        return soap_call___tptz__CreatePresetTour(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+    if (rc == 0) {
+        LOG_INFO("preset tour token  =  %s", response.PresetTourToken != nullptr ? response.PresetTourToken : "");
+    }
+    return rc;
+}
+
+int onvifModifyPresetTour(OnvifContext *context, const OnvifPresetTour *tour)
+{
+    PTZ_CHECKS(context);
+    if (tour == nullptr) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    struct soap *soap = call.soap();
+    tt__PresetTour *out = soap_new_tt__PresetTour(soap);
+    out->Status = soap_new_tt__PTZPresetTourStatus(soap);
+    out->Status->State = tt__PTZPresetTourState__Idle;
+    out->AutoStart = xsd__boolean__false_;
+    // The element is required by the PTZ definitions even with nothing in it.
+    out->StartingCondition = soap_new_tt__PTZPresetTourStartingCondition(soap);
+    out->token = call.token(tour->tourToken);
+    int spots = tour->spotNum < 0 ? 0 : (tour->spotNum > ONVIF_TOUR_MAX_SPOTS ? ONVIF_TOUR_MAX_SPOTS : tour->spotNum);
+    out->__sizeTourSpot = spots;
+    out->TourSpot = spots > 0 ? soap_new_tt__PTZPresetTourSpot(soap, spots) : nullptr;
+    for (int i = 0; i < spots; i++) {
+        const OnvifTourSpot &in = tour->spots[i];
+        tt__PTZPresetTourSpot &spot = out->TourSpot[i];
+        spot.PresetDetail = soap_new_tt__PTZPresetTourPresetDetail(soap);
+        spot.PresetDetail->PresetToken = call.token(in.presetToken);
+        spot.Speed = soap_new_tt__PTZSpeed(soap);
+        spot.Speed->PanTilt = soap_new_tt__Vector2D(soap);
+        spot.Speed->PanTilt->x = in.speed;
+        spot.Speed->PanTilt->y = in.speed;
+        spot.Speed->Zoom = soap_new_tt__Vector1D(soap);
+        spot.Speed->Zoom->x = in.speed;
+        spot.StayTime = static_cast<LONG64 *>(soap_malloc(soap, sizeof(LONG64)));
+        *spot.StayTime = in.stayTime;
+    }
+    _tptz__ModifyPresetTour request;
+    _tptz__ModifyPresetTourResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    request.PresetTour = out;
+    return call.run("soap_call___tptz__ModifyPresetTour", [&] {
+        return soap_call___tptz__ModifyPresetTour(soap, context->ptzXaddr, nullptr, &request, &response);
+    });
+}
+
+int onvifOperatePresetTour(OnvifContext *context, const OnvifPresetTour *tour)
+{
+    PTZ_CHECKS(context);
+    if (tour == nullptr) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__OperatePresetTour request;
+    _tptz__OperatePresetTourResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    request.PresetTourToken = call.token(tour->tourToken);
+    request.Operation = tt__PTZPresetTourOperation__Start;
+    return call.run("soap_call___tptz__OperatePresetTour", [&] {
+        return soap_call___tptz__OperatePresetTour(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+}
+
+int onvifRemovePresetTour(OnvifContext *context, const OnvifPresetTour *tour)
+{
+    PTZ_CHECKS(context);
+    if (tour == nullptr) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__RemovePresetTour request;
+    _tptz__RemovePresetTourResponse response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    request.PresetTourToken = call.token(tour->tourToken);
+    return call.run("soap_call___tptz__RemovePresetTour", [&] {
+        return soap_call___tptz__RemovePresetTour(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    });
+}
+
+int onvifOperateTrack(OnvifContext *context, const OnvifPatternRequest *request)
+{
+    PTZ_CHECKS(context);
+    if (request == nullptr) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    _tptz__OperateTrack in;
+    _tptz__OperateTrackResponse out;
+    in.ProfileToken = call.token(context->profiles[0].token);
+    in.TrackToken = call.token(request->token);
+    in.Operation = call.token("Start");
+    return call.run("soap_call___tptz__OperateTrack", [&] {
+        return soap_call___tptz__OperateTrack(call.soap(), context->ptzXaddr, nullptr, &in, &out);
+    });
+}
