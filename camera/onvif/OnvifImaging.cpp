@@ -31,6 +31,31 @@ void copyFloat(float *out, const float *value)
         }                                                                                                     \
     } while (0)
 
+struct NoAnswer {
+    template <class Out> void operator()(const Out &) const {}
+};
+
+// An imaging request that names only the video source of profile 0; onAnswer reads a successful
+// answer while the call's memory still holds it.
+template <class In, class Out, class F = NoAnswer>
+int simpleImagingCall(OnvifContext *context, const char *callName,
+                      int (*send)(struct soap *, const char *, const char *, In *, Out *), F onAnswer = F())
+{
+    IMAGING_CHECKS(context);
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    In request;
+    Out response;
+    request.VideoSourceToken = call.token(context->profiles[0].sourceToken);
+    int rc = call.run(callName, [&] { return send(call.soap(), context->imagingXaddr, nullptr, &request, &response); });
+    if (rc == 0) {
+        onAnswer(response);
+    }
+    return rc;
+}
+
 float *soapFloat(struct soap *soap, float value)
 {
     float *out = static_cast<float *>(soap_malloc(soap, sizeof(float)));
@@ -135,174 +160,137 @@ bool isMode(int32_t mode)
 
 int onvifGetImagingOptions(OnvifContext *context)
 {
-    IMAGING_CHECKS(context);
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _timg__GetOptions request;
-    _timg__GetOptionsResponse response;
-    request.VideoSourceToken = call.token(context->profiles[0].sourceToken);
-    int rc = call.run("soap_call___timg__GetOptions", [&] {
-        return soap_call___timg__GetOptions(call.soap(), context->imagingXaddr, nullptr, &request, &response);
-    });
-    if (rc != 0) {
-        return rc;
-    }
-    const tt__ImagingOptions20 *in = response.ImagingOptions;
-    OnvifImagingOptions &out = context->imagingOptions;
-    if (in == nullptr) {
-        return 0;
-    }
-    if (in->BacklightCompensation != nullptr) {
-        if (in->BacklightCompensation->__sizeMode > 0) {
-            out.backlightCompensationOptions.mode = in->BacklightCompensation->Mode[0];
+    auto keep = [context](const _timg__GetOptionsResponse &response) {
+        const tt__ImagingOptions20 *in = response.ImagingOptions;
+        OnvifImagingOptions &out = context->imagingOptions;
+        if (in == nullptr) {
+            return;
         }
-        copyRange(out.backlightCompensationOptions.range, in->BacklightCompensation->Level);
-    }
-    copyRange(out.brightnessRange, in->Brightness);
-    copyRange(out.colorSaturationRange, in->ColorSaturation);
-    copyRange(out.contrastRange, in->Contrast);
-    if (in->Exposure != nullptr) {
-        if (in->Exposure->__sizeMode > 0) {
-            out.exposureOptions.mode = in->Exposure->Mode[0];
+        if (in->BacklightCompensation != nullptr) {
+            if (in->BacklightCompensation->__sizeMode > 0) {
+                out.backlightCompensationOptions.mode = in->BacklightCompensation->Mode[0];
+            }
+            copyRange(out.backlightCompensationOptions.range, in->BacklightCompensation->Level);
         }
-        copyRange(out.exposureOptions.exposureTimeRange, in->Exposure->ExposureTime);
-        copyRange(out.exposureOptions.gainRange, in->Exposure->Gain);
-        copyRange(out.exposureOptions.irisRange, in->Exposure->Iris);
-    }
-    if (in->Focus != nullptr && in->Focus->__sizeAutoFocusModes > 0) {
-        out.focusOptions.mode = in->Focus->AutoFocusModes[0];
-    }
-    copyRange(out.sharpnessRange, in->Sharpness);
-    if (in->WideDynamicRange != nullptr) {
-        if (in->WideDynamicRange->__sizeMode > 0) {
-            out.wideDynamicOptions.mode = in->WideDynamicRange->Mode[0];
+        copyRange(out.brightnessRange, in->Brightness);
+        copyRange(out.colorSaturationRange, in->ColorSaturation);
+        copyRange(out.contrastRange, in->Contrast);
+        if (in->Exposure != nullptr) {
+            if (in->Exposure->__sizeMode > 0) {
+                out.exposureOptions.mode = in->Exposure->Mode[0];
+            }
+            copyRange(out.exposureOptions.exposureTimeRange, in->Exposure->ExposureTime);
+            copyRange(out.exposureOptions.gainRange, in->Exposure->Gain);
+            copyRange(out.exposureOptions.irisRange, in->Exposure->Iris);
         }
-        copyRange(out.wideDynamicOptions.range, in->WideDynamicRange->Level);
-    }
-    if (in->WhiteBalance != nullptr) {
-        if (in->WhiteBalance->__sizeMode > 0) {
-            out.whiteBalanceOptions.mode = in->WhiteBalance->Mode[0];
+        if (in->Focus != nullptr && in->Focus->__sizeAutoFocusModes > 0) {
+            out.focusOptions.mode = in->Focus->AutoFocusModes[0];
         }
-        copyRange(out.whiteBalanceOptions.cbGainRange, in->WhiteBalance->YbGain);
-        copyRange(out.whiteBalanceOptions.crGainRange, in->WhiteBalance->YrGain);
-    }
-    LOG_INFO("backlightCompensationOptions.mode   = %d", out.backlightCompensationOptions.mode);
-    LOG_INFO("backlightCompensationOptions.range  = [%f %f]", out.backlightCompensationOptions.range[0],
-             out.backlightCompensationOptions.range[1]);
-    LOG_INFO("brightnessRange                     = [%f %f]", out.brightnessRange[0], out.brightnessRange[1]);
-    LOG_INFO("colorSaturationRange                = [%f %f]", out.colorSaturationRange[0],
-             out.colorSaturationRange[1]);
-    LOG_INFO("contrastRange                       = [%f %f]", out.contrastRange[0], out.contrastRange[1]);
-    LOG_INFO("exposureOptions.mode                = %d", out.exposureOptions.mode);
-    LOG_INFO("exposureOptions.exposureTimeRange   = [%f %f]", out.exposureOptions.exposureTimeRange[0],
-             out.exposureOptions.exposureTimeRange[1]);
-    LOG_INFO("exposureOptions.gainRange           = [%f %f]", out.exposureOptions.gainRange[0],
-             out.exposureOptions.gainRange[1]);
-    LOG_INFO("exposureOptions.irisRange           = [%f %f]", out.exposureOptions.irisRange[0],
-             out.exposureOptions.irisRange[1]);
-    LOG_INFO("focusOptions.mode                   = %d", out.focusOptions.mode);
-    LOG_INFO("sharpnessRange                      = [%f %f]", out.sharpnessRange[0], out.sharpnessRange[1]);
-    LOG_INFO("wideDynamicOptions.mode             = %d", out.wideDynamicOptions.mode);
-    LOG_INFO("wideDynamicOptions.range            = [%f %f]", out.wideDynamicOptions.range[0],
-             out.wideDynamicOptions.range[1]);
-    LOG_INFO("whiteBalanceOptions.mode            = %d", out.whiteBalanceOptions.mode);
-    LOG_INFO("whiteBalanceOptions.cbGainRange     = [%f %f]", out.whiteBalanceOptions.cbGainRange[0],
-             out.whiteBalanceOptions.cbGainRange[1]);
-    LOG_INFO("whiteBalanceOptions.crGainRange     = [%f %f]", out.whiteBalanceOptions.crGainRange[0],
-             out.whiteBalanceOptions.crGainRange[1]);
-    return 0;
+        copyRange(out.sharpnessRange, in->Sharpness);
+        if (in->WideDynamicRange != nullptr) {
+            if (in->WideDynamicRange->__sizeMode > 0) {
+                out.wideDynamicOptions.mode = in->WideDynamicRange->Mode[0];
+            }
+            copyRange(out.wideDynamicOptions.range, in->WideDynamicRange->Level);
+        }
+        if (in->WhiteBalance != nullptr) {
+            if (in->WhiteBalance->__sizeMode > 0) {
+                out.whiteBalanceOptions.mode = in->WhiteBalance->Mode[0];
+            }
+            copyRange(out.whiteBalanceOptions.cbGainRange, in->WhiteBalance->YbGain);
+            copyRange(out.whiteBalanceOptions.crGainRange, in->WhiteBalance->YrGain);
+        }
+        LOG_INFO("backlightCompensationOptions.mode   = %d", out.backlightCompensationOptions.mode);
+        LOG_INFO("backlightCompensationOptions.range  = [%f %f]", out.backlightCompensationOptions.range[0],
+                 out.backlightCompensationOptions.range[1]);
+        LOG_INFO("brightnessRange                     = [%f %f]", out.brightnessRange[0], out.brightnessRange[1]);
+        LOG_INFO("colorSaturationRange                = [%f %f]", out.colorSaturationRange[0],
+                 out.colorSaturationRange[1]);
+        LOG_INFO("contrastRange                       = [%f %f]", out.contrastRange[0], out.contrastRange[1]);
+        LOG_INFO("exposureOptions.mode                = %d", out.exposureOptions.mode);
+        LOG_INFO("exposureOptions.exposureTimeRange   = [%f %f]", out.exposureOptions.exposureTimeRange[0],
+                 out.exposureOptions.exposureTimeRange[1]);
+        LOG_INFO("exposureOptions.gainRange           = [%f %f]", out.exposureOptions.gainRange[0],
+                 out.exposureOptions.gainRange[1]);
+        LOG_INFO("exposureOptions.irisRange           = [%f %f]", out.exposureOptions.irisRange[0],
+                 out.exposureOptions.irisRange[1]);
+        LOG_INFO("focusOptions.mode                   = %d", out.focusOptions.mode);
+        LOG_INFO("sharpnessRange                      = [%f %f]", out.sharpnessRange[0], out.sharpnessRange[1]);
+        LOG_INFO("wideDynamicOptions.mode             = %d", out.wideDynamicOptions.mode);
+        LOG_INFO("wideDynamicOptions.range            = [%f %f]", out.wideDynamicOptions.range[0],
+                 out.wideDynamicOptions.range[1]);
+        LOG_INFO("whiteBalanceOptions.mode            = %d", out.whiteBalanceOptions.mode);
+        LOG_INFO("whiteBalanceOptions.cbGainRange     = [%f %f]", out.whiteBalanceOptions.cbGainRange[0],
+                 out.whiteBalanceOptions.cbGainRange[1]);
+        LOG_INFO("whiteBalanceOptions.crGainRange     = [%f %f]", out.whiteBalanceOptions.crGainRange[0],
+                 out.whiteBalanceOptions.crGainRange[1]);
+    };
+    return simpleImagingCall(context, "soap_call___timg__GetOptions", soap_call___timg__GetOptions, keep);
 }
 
 int onvifGetImagingSettings(OnvifContext *context)
 {
-    IMAGING_CHECKS(context);
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _timg__GetImagingSettings request;
-    _timg__GetImagingSettingsResponse response;
-    request.VideoSourceToken = call.token(context->profiles[0].sourceToken);
-    int rc = call.run("soap_call___timg__GetImagingSettings", [&] {
-        return soap_call___timg__GetImagingSettings(call.soap(), context->imagingXaddr, nullptr, &request,
-                                                    &response);
-    });
-    if (rc != 0) {
-        return rc;
-    }
-    const tt__ImagingSettings20 *in = response.ImagingSettings;
-    OnvifImagingSettings &out = context->imagingSettings;
-    if (in == nullptr) {
-        return 0;
-    }
-    if (in->BacklightCompensation != nullptr) {
-        out.backlightCompensation.mode = in->BacklightCompensation->Mode;
-        copyFloat(&out.backlightCompensation.level, in->BacklightCompensation->Level);
-    }
-    copyFloat(&out.brightness, in->Brightness);
-    copyFloat(&out.colorSaturation, in->ColorSaturation);
-    copyFloat(&out.contrast, in->Contrast);
-    if (in->Exposure != nullptr) {
-        out.exposure.mode = in->Exposure->Mode;
-        copyFloat(&out.exposure.exposureTime, in->Exposure->ExposureTime);
-        copyFloat(&out.exposure.gain, in->Exposure->Gain);
-        copyFloat(&out.exposure.iris, in->Exposure->Iris);
-    }
-    if (in->Focus != nullptr) {
-        out.focus.mode = in->Focus->AutoFocusMode;
-    }
-    copyFloat(&out.sharpness, in->Sharpness);
-    if (in->WideDynamicRange != nullptr) {
-        out.wideDynamic.mode = in->WideDynamicRange->Mode;
-        copyFloat(&out.wideDynamic.level, in->WideDynamicRange->Level);
-    }
-    if (in->WhiteBalance != nullptr) {
-        out.whiteBalanc.mode = in->WhiteBalance->Mode;
-        copyFloat(&out.whiteBalanc.crGain, in->WhiteBalance->CrGain);
-        copyFloat(&out.whiteBalanc.cbGain, in->WhiteBalance->CbGain);
-    }
-    LOG_INFO("backlightCompensation.mode   = %d", out.backlightCompensation.mode);
-    LOG_INFO("backlightCompensation.level  = %f", out.backlightCompensation.level);
-    LOG_INFO("brightness                   = %f", out.brightness);
-    LOG_INFO("colorSaturation              = %f", out.colorSaturation);
-    LOG_INFO("contrast                     = %f", out.contrast);
-    LOG_INFO("exposure.mode                = %d", out.exposure.mode);
-    LOG_INFO("exposure.exposureTime        = %f", out.exposure.exposureTime);
-    LOG_INFO("exposure.gain                = %f", out.exposure.gain);
-    LOG_INFO("exposure.iris                = %f", out.exposure.iris);
-    LOG_INFO("focus.mode                   = %d", out.focus.mode);
-    LOG_INFO("sharpness                    = %f", out.sharpness);
-    LOG_INFO("wideDynamic.mode             = %d", out.wideDynamic.mode);
-    LOG_INFO("wideDynamic.level            = %f", out.wideDynamic.level);
-    LOG_INFO("whiteBalanc.mode             = %d", out.whiteBalanc.mode);
-    LOG_INFO("whiteBalanc.crGain           = %f", out.whiteBalanc.crGain);
-    LOG_INFO("whiteBalanc.cbGain           = %f", out.whiteBalanc.cbGain);
-    return 0;
+    auto keep = [context](const _timg__GetImagingSettingsResponse &response) {
+        const tt__ImagingSettings20 *in = response.ImagingSettings;
+        OnvifImagingSettings &out = context->imagingSettings;
+        if (in == nullptr) {
+            return;
+        }
+        if (in->BacklightCompensation != nullptr) {
+            out.backlightCompensation.mode = in->BacklightCompensation->Mode;
+            copyFloat(&out.backlightCompensation.level, in->BacklightCompensation->Level);
+        }
+        copyFloat(&out.brightness, in->Brightness);
+        copyFloat(&out.colorSaturation, in->ColorSaturation);
+        copyFloat(&out.contrast, in->Contrast);
+        if (in->Exposure != nullptr) {
+            out.exposure.mode = in->Exposure->Mode;
+            copyFloat(&out.exposure.exposureTime, in->Exposure->ExposureTime);
+            copyFloat(&out.exposure.gain, in->Exposure->Gain);
+            copyFloat(&out.exposure.iris, in->Exposure->Iris);
+        }
+        if (in->Focus != nullptr) {
+            out.focus.mode = in->Focus->AutoFocusMode;
+        }
+        copyFloat(&out.sharpness, in->Sharpness);
+        if (in->WideDynamicRange != nullptr) {
+            out.wideDynamic.mode = in->WideDynamicRange->Mode;
+            copyFloat(&out.wideDynamic.level, in->WideDynamicRange->Level);
+        }
+        if (in->WhiteBalance != nullptr) {
+            out.whiteBalanc.mode = in->WhiteBalance->Mode;
+            copyFloat(&out.whiteBalanc.crGain, in->WhiteBalance->CrGain);
+            copyFloat(&out.whiteBalanc.cbGain, in->WhiteBalance->CbGain);
+        }
+        LOG_INFO("backlightCompensation.mode   = %d", out.backlightCompensation.mode);
+        LOG_INFO("backlightCompensation.level  = %f", out.backlightCompensation.level);
+        LOG_INFO("brightness                   = %f", out.brightness);
+        LOG_INFO("colorSaturation              = %f", out.colorSaturation);
+        LOG_INFO("contrast                     = %f", out.contrast);
+        LOG_INFO("exposure.mode                = %d", out.exposure.mode);
+        LOG_INFO("exposure.exposureTime        = %f", out.exposure.exposureTime);
+        LOG_INFO("exposure.gain                = %f", out.exposure.gain);
+        LOG_INFO("exposure.iris                = %f", out.exposure.iris);
+        LOG_INFO("focus.mode                   = %d", out.focus.mode);
+        LOG_INFO("sharpness                    = %f", out.sharpness);
+        LOG_INFO("wideDynamic.mode             = %d", out.wideDynamic.mode);
+        LOG_INFO("wideDynamic.level            = %f", out.wideDynamic.level);
+        LOG_INFO("whiteBalanc.mode             = %d", out.whiteBalanc.mode);
+        LOG_INFO("whiteBalanc.crGain           = %f", out.whiteBalanc.crGain);
+        LOG_INFO("whiteBalanc.cbGain           = %f", out.whiteBalanc.cbGain);
+    };
+    return simpleImagingCall(context, "soap_call___timg__GetImagingSettings", soap_call___timg__GetImagingSettings, keep);
 }
 
 int onvifGetFocusMoveOption(OnvifContext *context)
 {
-    IMAGING_CHECKS(context);
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _timg__GetMoveOptions request;
-    _timg__GetMoveOptionsResponse response;
-    request.VideoSourceToken = call.token(context->profiles[0].sourceToken);
-    int rc = call.run("soap_call___timg__GetMoveOptions", [&] {
-        return soap_call___timg__GetMoveOptions(call.soap(), context->imagingXaddr, nullptr, &request, &response);
-    });
-    if (rc != 0) {
-        return rc;
-    }
-    if (response.MoveOptions != nullptr && response.MoveOptions->Continuous != nullptr) {
-        copyRange(context->moveSpeedRange, response.MoveOptions->Continuous->Speed);
-    }
-    LOG_INFO("move speed range    = [%f %f]", context->moveSpeedRange[0], context->moveSpeedRange[1]);
-    return 0;
+    auto keep = [context](const _timg__GetMoveOptionsResponse &response) {
+        if (response.MoveOptions != nullptr && response.MoveOptions->Continuous != nullptr) {
+            copyRange(context->moveSpeedRange, response.MoveOptions->Continuous->Speed);
+        }
+        LOG_INFO("move speed range    = [%f %f]", context->moveSpeedRange[0], context->moveSpeedRange[1]);
+    };
+    return simpleImagingCall(context, "soap_call___timg__GetMoveOptions", soap_call___timg__GetMoveOptions, keep);
 }
 
 int onvifFocusMove(OnvifContext *context, const OnvifFocusRequest *focus)
@@ -329,17 +317,7 @@ int onvifFocusMove(OnvifContext *context, const OnvifFocusRequest *focus)
 
 int onvifFocusMoveStop(OnvifContext *context)
 {
-    IMAGING_CHECKS(context);
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _timg__Stop request;
-    _timg__StopResponse response;
-    request.VideoSourceToken = call.token(context->profiles[0].sourceToken);
-    return call.run("soap_call___timg__Stop", [&] {
-        return soap_call___timg__Stop(call.soap(), context->imagingXaddr, nullptr, &request, &response);
-    });
+    return simpleImagingCall(context, "soap_call___timg__Stop", soap_call___timg__Stop);
 }
 
 int onvifSetFocusMoveMode(OnvifContext *context, const OnvifFocusRequest *focus)

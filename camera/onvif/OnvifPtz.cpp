@@ -35,6 +35,45 @@ void copyText(char *field, const char *text, int size)
         }                                                                                                     \
     } while (0)
 
+// A PTZ request that names the profile and, when tokenField is given, one token of the caller's record
+// (haveRecord false: the record is missing, -1 after the address check). onAnswer reads a successful
+// answer while the call's memory still holds it.
+struct NoAnswer {
+    template <class Out> void operator()(const Out &) const {}
+};
+
+// Keeps a parameter out of template deduction (In comes from send alone).
+template <class T> struct Same {
+    typedef T type;
+};
+
+template <class In, class Out, class F = NoAnswer>
+int simplePtzCall(OnvifContext *context, bool haveRecord, const char *callName,
+                  int (*send)(struct soap *, const char *, const char *, In *, Out *),
+                  char *Same<In>::type::*tokenField = nullptr,
+                  const char *token = nullptr, F onAnswer = F())
+{
+    PTZ_CHECKS(context);
+    if (!haveRecord) {
+        return -1;
+    }
+    OnvifCall call(context);
+    if (!call.ready()) {
+        return -1;
+    }
+    In request;
+    Out response;
+    request.ProfileToken = call.token(context->profiles[0].token);
+    if (tokenField != nullptr) {
+        request.*tokenField = call.token(token);
+    }
+    int rc = call.run(callName, [&] { return send(call.soap(), context->ptzXaddr, nullptr, &request, &response); });
+    if (rc == 0) {
+        onAnswer(response);
+    }
+    return rc;
+}
+
 } // namespace
 
 int onvifGetNodes(OnvifContext *context)
@@ -173,32 +212,12 @@ int onvifPtzStopAll(OnvifContext *context)
 
 int onvifGotoHomePosition(OnvifContext *context)
 {
-    PTZ_CHECKS(context);
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__GotoHomePosition request;
-    _tptz__GotoHomePositionResponse response;
-    request.ProfileToken = call.token(context->profiles[0].token);
-    return call.run("soap_call___tptz__GotoHomePosition", [&] {
-        return soap_call___tptz__GotoHomePosition(call.soap(), context->ptzXaddr, nullptr, &request, &response);
-    });
+    return simplePtzCall(context, true, "soap_call___tptz__GotoHomePosition", soap_call___tptz__GotoHomePosition);
 }
 
 int onvifSetHomePosition(OnvifContext *context)
 {
-    PTZ_CHECKS(context);
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__SetHomePosition request;
-    _tptz__SetHomePositionResponse response;
-    request.ProfileToken = call.token(context->profiles[0].token);
-    return call.run("soap_call___tptz__SetHomePosition", [&] {
-        return soap_call___tptz__SetHomePosition(call.soap(), context->ptzXaddr, nullptr, &request, &response);
-    });
+    return simplePtzCall(context, true, "soap_call___tptz__SetHomePosition", soap_call___tptz__SetHomePosition);
 }
 
 int onvifSendAuxiliaryCommand(OnvifContext *context, const char *command)
@@ -228,30 +247,22 @@ int onvifSendAuxiliaryCommand(OnvifContext *context, const char *command)
 
 int onvifGetPresets(OnvifContext *context)
 {
-    PTZ_CHECKS(context);
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__GetPresets request;
-    _tptz__GetPresetsResponse response;
-    request.ProfileToken = call.token(context->profiles[0].token);
-    int rc = call.run("soap_call___tptz__GetPresets", [&] {
-        return soap_call___tptz__GetPresets(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    return simplePtzCall(context, true, "soap_call___tptz__GetPresets", soap_call___tptz__GetPresets, nullptr, nullptr,
+                         [context](const _tptz__GetPresetsResponse &response) {
+        context->presetNum = response.__sizePreset;
+        for (int i = 0; i < response.__sizePreset && i < ONVIF_MAX_PRESETS; i++) {
+            copyText(context->presets[i].name, response.Preset[i].Name, ONVIF_TOKEN_SIZE);
+            copyText(context->presets[i].token, response.Preset[i].token, ONVIF_TOKEN_SIZE);
+            LOG_INFO("No:%3d Name: %s\t Token:%s", i + 1, context->presets[i].name, context->presets[i].token);
+        }
     });
-    if (rc != 0) {
-        return rc;
-    }
-    context->presetNum = response.__sizePreset;
-    for (int i = 0; i < response.__sizePreset && i < ONVIF_MAX_PRESETS; i++) {
-        copyText(context->presets[i].name, response.Preset[i].Name, ONVIF_TOKEN_SIZE);
-        copyText(context->presets[i].token, response.Preset[i].token, ONVIF_TOKEN_SIZE);
-        LOG_INFO("No:%3d Name: %s\t Token:%s", i + 1, context->presets[i].name, context->presets[i].token);
-    }
-    return 0;
 }
 
-int onvifCreatePreset(OnvifContext *context, OnvifPresetRequest *request)
+namespace {
+
+// SetPreset either names a new preset (the camera answers its token into the request) or stores the
+// present position under the request's token.
+int setPreset(OnvifContext *context, OnvifPresetRequest *request, bool create)
 {
     PTZ_CHECKS(context);
     if (request == nullptr) {
@@ -264,126 +275,84 @@ int onvifCreatePreset(OnvifContext *context, OnvifPresetRequest *request)
     _tptz__SetPreset in;
     _tptz__SetPresetResponse out;
     in.ProfileToken = call.token(context->profiles[0].token);
-    in.PresetName = call.token(request->name);
+    if (create) {
+        in.PresetName = call.token(request->name);
+    } else {
+        in.PresetToken = call.token(request->token);
+    }
     int rc = call.run("soap_call___tptz__SetPreset", [&] {
         return soap_call___tptz__SetPreset(call.soap(), context->ptzXaddr, nullptr, &in, &out);
     });
     if (rc != 0) {
         return rc;
     }
-    copyText(request->token, out.PresetToken, ONVIF_TOKEN_SIZE);
-    LOG_INFO("preset token  =  %s", request->token);
+    if (create) {
+        copyText(request->token, out.PresetToken, ONVIF_TOKEN_SIZE);
+    }
+    LOG_INFO("preset token  =  %s", out.PresetToken != nullptr ? out.PresetToken : "");
     return 0;
+}
+
+} // namespace
+
+int onvifCreatePreset(OnvifContext *context, OnvifPresetRequest *request)
+{
+    return setPreset(context, request, true);
 }
 
 int onvifModifyPreset(OnvifContext *context, OnvifPresetRequest *request)
 {
-    PTZ_CHECKS(context);
-    if (request == nullptr) {
-        return -1;
-    }
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__SetPreset in;
-    _tptz__SetPresetResponse out;
-    in.ProfileToken = call.token(context->profiles[0].token);
-    in.PresetToken = call.token(request->token);
-    int rc = call.run("soap_call___tptz__SetPreset", [&] {
-        return soap_call___tptz__SetPreset(call.soap(), context->ptzXaddr, nullptr, &in, &out);
-    });
-    if (rc == 0) {
-        LOG_INFO("preset token  =  %s", out.PresetToken != nullptr ? out.PresetToken : "");
-    }
-    return rc;
+    return setPreset(context, request, false);
 }
 
 int onvifGotoPreset(OnvifContext *context, OnvifPresetRequest *request)
 {
-    PTZ_CHECKS(context);
-    if (request == nullptr) {
-        return -1;
-    }
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__GotoPreset in;
-    _tptz__GotoPresetResponse out;
-    in.ProfileToken = call.token(context->profiles[0].token);
-    in.PresetToken = call.token(request->token);
-    return call.run("soap_call___tptz__GotoPreset", [&] {
-        return soap_call___tptz__GotoPreset(call.soap(), context->ptzXaddr, nullptr, &in, &out);
-    });
+    return simplePtzCall(context, request != nullptr, "soap_call___tptz__GotoPreset", soap_call___tptz__GotoPreset,
+                         &_tptz__GotoPreset::PresetToken, request != nullptr ? request->token : nullptr);
 }
 
 int onvifRemovePreset(OnvifContext *context, OnvifPresetRequest *request)
 {
-    PTZ_CHECKS(context);
-    if (request == nullptr) {
-        return -1;
-    }
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__RemovePreset in;
-    _tptz__RemovePresetResponse out;
-    in.ProfileToken = call.token(context->profiles[0].token);
-    in.PresetToken = call.token(request->token);
-    return call.run("soap_call___tptz__RemovePreset", [&] {
-        return soap_call___tptz__RemovePreset(call.soap(), context->ptzXaddr, nullptr, &in, &out);
-    });
+    return simplePtzCall(context, request != nullptr, "soap_call___tptz__RemovePreset", soap_call___tptz__RemovePreset,
+                         &_tptz__RemovePreset::PresetToken, request != nullptr ? request->token : nullptr);
 }
 
 int onvifGetPresetTours(OnvifContext *context)
 {
-    PTZ_CHECKS(context);
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__GetPresetTours request;
-    _tptz__GetPresetToursResponse response;
-    request.ProfileToken = call.token(context->profiles[0].token);
-    int rc = call.run("soap_call___tptz__GetPresetTours", [&] {
-        return soap_call___tptz__GetPresetTours(call.soap(), context->ptzXaddr, nullptr, &request, &response);
-    });
-    if (rc != 0) {
-        return rc;
-    }
-    context->presetTourNum = response.__sizePresetTour;
-    LOG_INFO("GetPresetTours total=%d", response.__sizePresetTour);
-    for (int i = 0; i < response.__sizePresetTour && i < ONVIF_MAX_TOURS; i++) {
-        const tt__PresetTour &in = response.PresetTour[i];
-        OnvifTourInfo &out = context->presetTours[i];
-        copyText(out.tourName, in.Name, ONVIF_TOKEN_SIZE);
-        copyText(out.tourToken, in.token, ONVIF_TOKEN_SIZE);
-        // A camera's count is outside input: keep it inside the table whatever it says.
-        int spots = in.__sizeTourSpot;
-        out.spotNum = spots < 0 ? 0 : (spots > ONVIF_TOUR_MAX_SPOTS ? ONVIF_TOUR_MAX_SPOTS : spots);
-        LOG_INFO("tour %d", i + 1);
-        LOG_INFO("tourName        = %s", out.tourName);
-        LOG_INFO("tourToken       = %s", out.tourToken);
-        for (int j = 0; j < out.spotNum; j++) {
-            const tt__PTZPresetTourSpot &spot = in.TourSpot[j];
-            OnvifTourSpot &kept = out.spots[j];
-            if (spot.Speed != nullptr && spot.Speed->PanTilt != nullptr) {
-                kept.speed = spot.Speed->PanTilt->x;
+    auto keep = [context](const _tptz__GetPresetToursResponse &response) {
+        context->presetTourNum = response.__sizePresetTour;
+        LOG_INFO("GetPresetTours total=%d", response.__sizePresetTour);
+        for (int i = 0; i < response.__sizePresetTour && i < ONVIF_MAX_TOURS; i++) {
+            const tt__PresetTour &in = response.PresetTour[i];
+            OnvifTourInfo &out = context->presetTours[i];
+            copyText(out.tourName, in.Name, ONVIF_TOKEN_SIZE);
+            copyText(out.tourToken, in.token, ONVIF_TOKEN_SIZE);
+            // A camera's count is outside input: keep it inside the table whatever it says.
+            int spots = in.__sizeTourSpot;
+            out.spotNum = spots < 0 ? 0 : (spots > ONVIF_TOUR_MAX_SPOTS ? ONVIF_TOUR_MAX_SPOTS : spots);
+            LOG_INFO("tour %d", i + 1);
+            LOG_INFO("tourName        = %s", out.tourName);
+            LOG_INFO("tourToken       = %s", out.tourToken);
+            for (int j = 0; j < out.spotNum; j++) {
+                const tt__PTZPresetTourSpot &spot = in.TourSpot[j];
+                OnvifTourSpot &kept = out.spots[j];
+                if (spot.Speed != nullptr && spot.Speed->PanTilt != nullptr) {
+                    kept.speed = spot.Speed->PanTilt->x;
+                }
+                if (spot.StayTime != nullptr) {
+                    kept.stayTime = *spot.StayTime;
+                }
+                if (spot.PresetDetail != nullptr) {
+                    copyText(kept.presetToken, spot.PresetDetail->PresetToken, ONVIF_TOKEN_SIZE);
+                }
+                LOG_INFO("presetToken   = %s", kept.presetToken);
+                LOG_INFO("speed         = %f", kept.speed);
+                LOG_INFO("stayTime      = %lld", static_cast<long long>(kept.stayTime));
             }
-            if (spot.StayTime != nullptr) {
-                kept.stayTime = *spot.StayTime;
-            }
-            if (spot.PresetDetail != nullptr) {
-                copyText(kept.presetToken, spot.PresetDetail->PresetToken, ONVIF_TOKEN_SIZE);
-            }
-            LOG_INFO("presetToken   = %s", kept.presetToken);
-            LOG_INFO("speed         = %f", kept.speed);
-            LOG_INFO("stayTime      = %lld", static_cast<long long>(kept.stayTime));
         }
-    }
-    return 0;
+    };
+    return simplePtzCall(context, true, "soap_call___tptz__GetPresetTours", soap_call___tptz__GetPresetTours, nullptr,
+                         nullptr, keep);
 }
 
 int onvifGetPresetTourOptions(OnvifContext *context)
@@ -436,21 +405,10 @@ int onvifGetPresetTourOptions(OnvifContext *context)
 
 int onvifCreatePresetTour(OnvifContext *context, OnvifPresetTour *)
 {
-    PTZ_CHECKS(context);
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__CreatePresetTour request;
-    _tptz__CreatePresetTourResponse response;
-    request.ProfileToken = call.token(context->profiles[0].token);
-    int rc = call.run("soap_call___tptz__CreatePresetTour", [&] {
-        return soap_call___tptz__CreatePresetTour(call.soap(), context->ptzXaddr, nullptr, &request, &response);
-    });
-    if (rc == 0) {
+    return simplePtzCall(context, true, "soap_call___tptz__CreatePresetTour", soap_call___tptz__CreatePresetTour,
+                         nullptr, nullptr, [](const _tptz__CreatePresetTourResponse &response) {
         LOG_INFO("preset tour token  =  %s", response.PresetTourToken != nullptr ? response.PresetTourToken : "");
-    }
-    return rc;
+    });
 }
 
 int onvifModifyPresetTour(OnvifContext *context, const OnvifPresetTour *tour)
@@ -519,21 +477,9 @@ int onvifOperatePresetTour(OnvifContext *context, const OnvifPresetTour *tour)
 
 int onvifRemovePresetTour(OnvifContext *context, const OnvifPresetTour *tour)
 {
-    PTZ_CHECKS(context);
-    if (tour == nullptr) {
-        return -1;
-    }
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__RemovePresetTour request;
-    _tptz__RemovePresetTourResponse response;
-    request.ProfileToken = call.token(context->profiles[0].token);
-    request.PresetTourToken = call.token(tour->tourToken);
-    return call.run("soap_call___tptz__RemovePresetTour", [&] {
-        return soap_call___tptz__RemovePresetTour(call.soap(), context->ptzXaddr, nullptr, &request, &response);
-    });
+    return simplePtzCall(context, tour != nullptr, "soap_call___tptz__RemovePresetTour",
+                         soap_call___tptz__RemovePresetTour, &_tptz__RemovePresetTour::PresetTourToken,
+                         tour != nullptr ? tour->tourToken : nullptr);
 }
 
 int onvifOperateTrack(OnvifContext *context, const OnvifPatternRequest *request)
