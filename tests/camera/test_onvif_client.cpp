@@ -7,6 +7,7 @@
 
 #include "OnvifTestCamera.h"
 #include "camera/onvif/OnvifSoap.h"
+#include "soapH.h"
 
 int onvifClosedPort()
 {
@@ -334,6 +335,68 @@ TEST(OnvifClient, SetPresetAnswersTheNewToken)
     ASSERT_EQ(onvifCreatePreset(camera.context, &request), 0);
     EXPECT_STREQ(request.token, "103");
     EXPECT_EQ(camera.sim.state().presets.at("103"), "Door");
+}
+
+} // namespace
+
+namespace {
+
+TEST(OnvifClient, SameNetworkCheckIsASubstringTestOfHostAndPort)
+{
+    struct {
+        const char *label;
+        const char *host;
+        int port; // 0: the port the camera listens on
+        const char *shownHost; // host of the PTZ address afterwards
+    } cases[] = {
+        {"same host and port", "127.0.0.1", 0, "127.0.0.1"},
+        {"a longer host that contains ours passes unchanged", "127.0.0.10", 0, "127.0.0.10"},
+        {"right host without our port is rewritten", "127.0.0.1", 80, "127.0.0.1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        OnvifSimConfig config;
+        config.advertisedHost = c.host;
+        config.advertisedPort = c.port;
+        Camera camera(config);
+        ASSERT_EQ(onvifGetCapabilities(camera.context), 0);
+        EXPECT_EQ(camera.context->ptzXaddr,
+                  "http://" + std::string(c.shownHost) + ":" + std::to_string(camera.sim.port()) + "/onvif/ptz_service");
+    }
+}
+
+TEST(OnvifClient, SoapSetUpForProbesAndDefaults)
+{
+    SOAP_ENV__Header header;
+    OnvifWsaPair pair = {"urn:schemas-xmlsoap-org:ws:2005:04:discovery",
+                         "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe"};
+    OnvifAuth none = {ONVIF_AUTH_NONE, 0, nullptr};
+    struct soap *soap = onvifInitSoapHeader(&header, &pair, 0, &none, nullptr, nullptr);
+    ASSERT_NE(soap, nullptr);
+    EXPECT_EQ(soap->connect_timeout, 10);
+    EXPECT_EQ(soap->recv_timeout, 10);
+    EXPECT_EQ(soap->send_timeout, 10);
+    ASSERT_EQ(soap->header, &header);
+    EXPECT_STREQ(header.wsa__To, pair.to);
+    EXPECT_STREQ(header.wsa__Action, pair.action);
+    ASSERT_NE(header.wsa__MessageID, nullptr);
+    unsigned number = 0;
+    char tail[13] = "";
+    ASSERT_EQ(sscanf(header.wsa__MessageID, "uuid:%4ud68a-1dd2-11b2-a105-%12[0-9a-f]", &number, tail), 2)
+        << header.wsa__MessageID;
+    EXPECT_GE(number, 1000u);
+    EXPECT_LE(number, 9999u);
+    EXPECT_EQ(strlen(tail), 12u);
+    soap_destroy(soap);
+    soap_end(soap);
+    soap_free(soap);
+
+    srand(7);
+    int expected = rand();
+    srand(7);
+    char id[ONVIF_MESSAGE_ID_SIZE];
+    onvifMakeMessageId(id, sizeof(id));
+    EXPECT_EQ(rand(), expected) << "the message id leaves the process's generator alone";
 }
 
 } // namespace
