@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <poll.h>
@@ -126,7 +127,20 @@ OnvifCameraSim::~OnvifCameraSim()
     stop();
 }
 
-int OnvifCameraSim::start(int port)
+int OnvifCameraSim::setRecordFile(const std::string &path)
+{
+    mRecord = fopen(path.c_str(), "a");
+    return mRecord != nullptr ? 0 : -1;
+}
+
+static long long nowMs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int OnvifCameraSim::start(int port, const std::string &address)
 {
     mListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (mListenFd < 0) {
@@ -138,7 +152,11 @@ int OnvifCameraSim::start(int port)
     memset(&addr, 0, sizeof(addr));
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) {
+        close(mListenFd);
+        mListenFd = -1;
+        return -1;
+    }
     socklen_t length = sizeof(addr);
     if (bind(mListenFd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)) != 0 || listen(mListenFd, 8) != 0 ||
         getsockname(mListenFd, reinterpret_cast<struct sockaddr *>(&addr), &length) != 0 || pipe(mWakeFd) != 0) {
@@ -147,6 +165,10 @@ int OnvifCameraSim::start(int port)
         return -1;
     }
     mPort = ntohs(addr.sin_port);
+    if (mRecord != nullptr) {
+        fprintf(mRecord, "%lld READY onvif %d\n", nowMs(), mPort);
+        fflush(mRecord);
+    }
     mThread = std::thread([this] { serve(); });
     return 0;
 }
@@ -156,6 +178,10 @@ void OnvifCameraSim::stop()
     if (mThread.joinable()) {
         (void)!write(mWakeFd[1], "x", 1);
         mThread.join();
+    }
+    if (mRecord != nullptr) {
+        fclose(mRecord);
+        mRecord = nullptr;
     }
     for (int *fd : {&mListenFd, &mWakeFd[0], &mWakeFd[1]}) {
         if (*fd >= 0) {
@@ -281,6 +307,11 @@ void OnvifCameraSim::handle(int fd)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mExchanges.push_back(exchange);
+        if (mRecord != nullptr) {
+            fprintf(mRecord, "%lld RX %s %d %g %g %g\n", nowMs(), exchange.operation.c_str(), exchange.status,
+                    mState.panTiltVelocity[0], mState.panTiltVelocity[1], mState.zoomVelocity);
+            fflush(mRecord);
+        }
     }
     if (hangUp) {
         return;

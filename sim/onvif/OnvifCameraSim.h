@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -114,8 +115,11 @@ public:
     OnvifCameraSim(const OnvifCameraSim &) = delete;
     OnvifCameraSim &operator=(const OnvifCameraSim &) = delete;
 
-    // Listens on 127.0.0.1:port (0: any free port); 0 or -1.
-    int start(int port = 0);
+    // Listens on address:port (0: any free port); 0 or -1.
+    int start(int port = 0, const std::string &address = "127.0.0.1");
+    // Appends "<ms> READY onvif <port>" once listening and "<ms> RX <operation> <status> <pan> <tilt>
+    // <zoom>" (the velocities after the exchange) per request to path. Call before start.
+    int setRecordFile(const std::string &path);
     void stop();
     int port() const { return mPort; }
 
@@ -148,5 +152,6 @@ private:
     int mListenFd = -1;
     int mWakeFd[2] = {-1, -1};
     int mPort = 0;
+    FILE *mRecord = nullptr;
     std::thread mThread;
 };
