@@ -46,12 +46,18 @@ const Operation OPERATIONS[] = {
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char *fmt, ...)
 {
-    char buffer[8192];
     va_list args;
     va_start(args, fmt);
-    vsnprintf(buffer, sizeof(buffer), fmt, args);
+    va_list again;
+    va_copy(again, args);
+    int length = vsnprintf(nullptr, 0, fmt, args);
     va_end(args);
-    return buffer;
+    std::string out(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) {
+        vsnprintf(&out[0], out.size() + 1, fmt, again);
+    }
+    va_end(again);
+    return out;
 }
 
 std::string range(const char *element, const float *values)
