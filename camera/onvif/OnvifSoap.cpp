@@ -127,6 +127,7 @@ struct soap *onvifInitSoapHeader(SOAP_ENV__Header *header, const OnvifWsaPair *w
     soap->connect_timeout = timeout;
     soap->send_timeout = timeout;
     soap->recv_timeout = timeout;
+    soap->recv_maxlength = ONVIF_MAX_ANSWER_BYTES;
 
     if (wsa != nullptr && header != nullptr) {
         char id[ONVIF_MESSAGE_ID_SIZE];

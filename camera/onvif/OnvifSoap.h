@@ -16,6 +16,8 @@ struct OnvifWsaPair {
 #define ONVIF_CALL_TIMEOUT 5
 #define ONVIF_DEFAULT_TIMEOUT 10
 #define ONVIF_MESSAGE_ID_SIZE 64
+// The largest answer a camera may send (thousands of presets fit); a longer one fails the call.
+#define ONVIF_MAX_ANSWER_BYTES (4u << 20)
 
 // A new gSOAP context ready for one call, or null (logged). header is filled only when wsa is given
 // (probes); timeout <= 0 means 10 s; auth selects the WS-Security token or the HTTP digest plugin

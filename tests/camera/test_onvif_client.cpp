@@ -328,6 +328,23 @@ TEST(OnvifClient, NodeAndImagingQueries)
     EXPECT_FLOAT_EQ(context->moveSpeedRange[0], -1.0f);
 }
 
+TEST(OnvifClient, AnAnswerBeyondTheSizeLimitFailsTheCall)
+{
+    OnvifSimConfig config;
+    config.presets = 70000; // about 5 MB of presets; 30000 (2 MB) still pass
+    Camera camera(config);
+    int rc = onvifGetPresets(camera.context);
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(rc, 28);
+    EXPECT_EQ(camera.context->presetNum, 0);
+
+    OnvifSimConfig fits;
+    fits.presets = 30000;
+    Camera large(fits);
+    EXPECT_EQ(onvifGetPresets(large.context), 0);
+    EXPECT_EQ(large.context->presetNum, 30000);
+}
+
 TEST(OnvifClient, SetPresetAnswersTheNewToken)
 {
     Camera camera;
