@@ -36,8 +36,8 @@ void copyText(char *field, const char *text, int size)
     } while (0)
 
 // A PTZ request that names the profile and, when tokenField is given, one token of the caller's record
-// (haveRecord false: the record is missing, -1 after the address check). onAnswer reads a successful
-// answer while the call's memory still holds it.
+// (haveRecord false: the record is missing, -1 after the address check). fill sets the request's other
+// members; onAnswer reads a successful answer while the call's memory still holds it.
 struct NoAnswer {
     template <class Out> void operator()(const Out &) const {}
 };
@@ -47,11 +47,15 @@ template <class T> struct Same {
     typedef T type;
 };
 
-template <class In, class Out, class F = NoAnswer>
+struct NoFill {
+    template <class In> void operator()(OnvifCall &, In &) const {}
+};
+
+template <class In, class Out, class F = NoAnswer, class G = NoFill>
 int simplePtzCall(OnvifContext *context, bool haveRecord, const char *callName,
                   int (*send)(struct soap *, const char *, const char *, In *, Out *),
-                  char *Same<In>::type::*tokenField = nullptr,
-                  const char *token = nullptr, F onAnswer = F())
+                  char *Same<In>::type::*tokenField = nullptr, const char *token = nullptr, F onAnswer = F(),
+                  G fill = G())
 {
     PTZ_CHECKS(context);
     if (!haveRecord) {
@@ -67,6 +71,7 @@ int simplePtzCall(OnvifContext *context, bool haveRecord, const char *callName,
     if (tokenField != nullptr) {
         request.*tokenField = call.token(token);
     }
+    fill(call, request);
     int rc = call.run(callName, [&] { return send(call.soap(), context->ptzXaddr, nullptr, &request, &response); });
     if (rc == 0) {
         onAnswer(response);
@@ -457,21 +462,11 @@ int onvifModifyPresetTour(OnvifContext *context, const OnvifPresetTour *tour)
 
 int onvifOperatePresetTour(OnvifContext *context, const OnvifPresetTour *tour)
 {
-    PTZ_CHECKS(context);
-    if (tour == nullptr) {
-        return -1;
-    }
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__OperatePresetTour request;
-    _tptz__OperatePresetTourResponse response;
-    request.ProfileToken = call.token(context->profiles[0].token);
-    request.PresetTourToken = call.token(tour->tourToken);
-    request.Operation = tt__PTZPresetTourOperation__Start;
-    return call.run("soap_call___tptz__OperatePresetTour", [&] {
-        return soap_call___tptz__OperatePresetTour(call.soap(), context->ptzXaddr, nullptr, &request, &response);
+    return simplePtzCall(context, tour != nullptr, "soap_call___tptz__OperatePresetTour",
+                         soap_call___tptz__OperatePresetTour, &_tptz__OperatePresetTour::PresetTourToken,
+                         tour != nullptr ? tour->tourToken : nullptr, NoAnswer(),
+                         [](OnvifCall &, _tptz__OperatePresetTour &request) {
+        request.Operation = tt__PTZPresetTourOperation__Start;
     });
 }
 
@@ -484,20 +479,7 @@ int onvifRemovePresetTour(OnvifContext *context, const OnvifPresetTour *tour)
 
 int onvifOperateTrack(OnvifContext *context, const OnvifPatternRequest *request)
 {
-    PTZ_CHECKS(context);
-    if (request == nullptr) {
-        return -1;
-    }
-    OnvifCall call(context);
-    if (!call.ready()) {
-        return -1;
-    }
-    _tptz__OperateTrack in;
-    _tptz__OperateTrackResponse out;
-    in.ProfileToken = call.token(context->profiles[0].token);
-    in.TrackToken = call.token(request->token);
-    in.Operation = call.token("Start");
-    return call.run("soap_call___tptz__OperateTrack", [&] {
-        return soap_call___tptz__OperateTrack(call.soap(), context->ptzXaddr, nullptr, &in, &out);
-    });
+    return simplePtzCall(context, request != nullptr, "soap_call___tptz__OperateTrack", soap_call___tptz__OperateTrack,
+                         &_tptz__OperateTrack::TrackToken, request != nullptr ? request->token : nullptr, NoAnswer(),
+                         [](OnvifCall &call, _tptz__OperateTrack &in) { in.Operation = call.token("Start"); });
 }
