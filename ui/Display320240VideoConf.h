@@ -15,6 +15,7 @@
 
 #include "common/DispEvMsg.h"
 #include "ui/Display320240.h"
+#include "ui/MenuInputEditor.h"
 
 class SysStatus;
 class Display320240VideoConf;
@@ -113,6 +114,9 @@ private:
     // Static address lines: page, editor row and column, label, template, cursor.
     void openStaticEntry(int page, int row, const DisplayText &label);
     bool ipEntryTyped();
+    // The checked address of a static line into its field: true when stored; an invalid one is
+    // prompted, an incomplete one ignored.
+    bool storeStaticPart(EditorField field);
     // Restart when the controller took the request; otherwise the failed prompt and false.
     bool restartAfter(DispEvType type, const void *payload, int len);
 };

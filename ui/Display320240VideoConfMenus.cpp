@@ -530,41 +530,38 @@ bool Display320240VideoConf::ipEntryTyped()
     return mEditor->getIpPart() != 1 || mEditor->getIpDigit() != 0;
 }
 
-void Display320240VideoConf::onEnterStaticIp(const DisplayInputNode *)
+bool Display320240VideoConf::storeStaticPart(EditorField field)
 {
     int rc = mEditor->checkIpAddress();
-    if (rc == 0) {
-        mEditor->storeField(EDIT_FIELD_STATIC_IP);
+    if (rc == -1) {
+        promptInputIllegal();
+    } else if (rc == 0) {
+        mEditor->storeField(field);
+    }
+    return rc == 0;
+}
+
+void Display320240VideoConf::onEnterStaticIp(const DisplayInputNode *)
+{
+    if (storeStaticPart(EDIT_FIELD_STATIC_IP)) {
         mEditor->resetIpParts();
         openStaticMaskEntry();
-    } else if (rc == -1) {
-        promptInputIllegal();
     }
 }
 
 void Display320240VideoConf::onEnterStaticMask(const DisplayInputNode *)
 {
-    int rc = mEditor->checkIpAddress();
-    if (rc == 0) {
-        mEditor->storeField(EDIT_FIELD_STATIC_MASK);
+    if (storeStaticPart(EDIT_FIELD_STATIC_MASK)) {
         mEditor->resetIpParts();
         openStaticGatewayEntry();
-    } else if (rc == -1) {
-        promptInputIllegal();
     }
 }
 
 void Display320240VideoConf::onEnterStaticGateway(const DisplayInputNode *)
 {
-    int rc = mEditor->checkIpAddress();
-    if (rc == -1) {
-        promptInputIllegal();
+    if (!storeStaticPart(EDIT_FIELD_STATIC_GATEWAY)) {
         return;
     }
-    if (rc != 0) {
-        return;
-    }
-    mEditor->storeField(EDIT_FIELD_STATIC_GATEWAY);
     if (!isContiguousMask(mEditor->getStaticMask())) {
         promptMaskIllegal();
         return;
