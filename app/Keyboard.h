@@ -58,6 +58,10 @@ enum DeviceSpeed { DEVICE_SPEED_PAN, DEVICE_SPEED_TILT, DEVICE_SPEED_ZOOM };
 
 #define KEYBOARD_CUSTOM_BUTTON_MAX 32
 
+// The screen while the keypad firmware is written: one centred row of the 40-column panel.
+#define MCU_UPGRADE_LCD_ROW 8
+#define MCU_UPGRADE_LCD_TEXT "             Upgrading MCU              "
+
 class Keyboard {
 public:
     Keyboard();

@@ -21,6 +21,10 @@ namespace {
 const uint8_t HEAD = 0xFF;
 const int FRAME = 6;
 const int MAX_KEY = 33;
+const uint8_t IAP_SYNC_BYTE = 0x7F;
+// What the application sends as it jumps into the boot loader; not an ACK, so a controller that
+// skipped it would take it for a refused synchronisation.
+const uint8_t GOTO_IAP_ANSWER = 0x00;
 
 long long monotonicMs()
 {
@@ -117,7 +121,8 @@ const InjectVerb INJECT_VERBS[] = {
 KeypadSim::KeypadSim()
     : mMaster(-1), mSlave(-1), mListen(-1), mCapture(nullptr), mLog(nullptr), mQuit(false), mCommits(0),
       mHardwareType(MCU_HW_TYPE_KEYPAD), mFeatures(0), mAnswers(true), mCalValid(true), mJoyX(515),
-      mJoyY(516), mJoyZ(517), mRocker(518), mVersionEcho(true), mVersion{0, 0, 0, 0}, mTone(-1)
+      mJoyY(516), mJoyZ(517), mRocker(518), mVersionEcho(true), mVersion{0, 0, 0, 0}, mTone(-1), mInBoot(false),
+      mBoot([this](const char *kind, const uint8_t *bytes, size_t len) { addError(kind, bytes, len); })
 {
     memset(mLit, 0, sizeof(mLit));
     memset(mPending, 0, sizeof(mPending));
@@ -266,9 +271,46 @@ void KeypadSim::onUartReadable()
         fwrite(buf, 1, static_cast<size_t>(got), mCapture);
         fflush(mCapture);
     }
-    mRx.insert(mRx.end(), buf, buf + got);
+    for (ssize_t i = 0; i < got; i++) {
+        if (mInBoot) {
+            onBootByte(buf[i]);
+        } else {
+            onAppByte(buf[i]);
+        }
+    }
+}
+
+void KeypadSim::setBootMode(bool on)
+{
+    mInBoot = on;
+    mRx.clear();
+    if (on) {
+        mBoot.enter();
+    }
+}
+
+void KeypadSim::onBootByte(uint8_t byte)
+{
+    std::vector<uint8_t> out;
+    bool started = mBoot.onByte(byte, monotonicMs(), &out);
+    if (!out.empty()) {
+        sendToController(out.data(), out.size(), static_cast<int>(out.size()), 0);
+    }
+    if (started) {
+        setBootMode(false);
+    }
+}
+
+void KeypadSim::onAppByte(uint8_t byte)
+{
+    // The application ignores the boot loader's synchronisation byte: that silence is how the
+    // controller learns that the application runs.
+    if (mRx.empty() && byte == IAP_SYNC_BYTE) {
+        return;
+    }
+    mRx.push_back(byte);
     // The controller writes each frame whole; a frame cut short waits here for its rest.
-    while (!mRx.empty()) {
+    while (!mRx.empty() && !mInBoot) {
         if (mRx[0] != HEAD) {
             addError("junk", mRx.data(), 1);
             mRx.erase(mRx.begin());
@@ -386,6 +428,10 @@ void KeypadSim::onControllerFrame(const uint8_t *f)
     case MCU_CMD_COMMIT_LED:
         mCommits++;
         memcpy(mLit, mPending, sizeof(mLit));
+        break;
+    case MCU_CMD_GOTO_IAP:
+        setBootMode(true);
+        sendToController(&GOTO_IAP_ANSWER, 1, 1, 0);
         break;
     default:
         break;
@@ -530,7 +576,15 @@ std::string KeypadSim::onCommand(const std::string &line)
         mFrames.clear();
         mErrors.clear();
         mCommits = 0;
+        mBoot.clearLog();
         return "ok";
+    }
+    if (verb == "mode") {
+        return mInBoot ? "ok boot" : "ok app";
+    }
+    std::string bootReply;
+    if (mBoot.onCommand(words, &bootReply)) {
+        return bootReply;
     }
     if (verb == "quit") {
         mQuit = true;
@@ -641,6 +695,13 @@ std::string KeypadSim::onSet(const std::vector<std::string> &words)
             return "err on or off";
         }
         (name == "answers" ? mAnswers : mCalValid) = on;
+        return "ok";
+    }
+    if (name == "mode") {
+        if (words[2] != "app" && words[2] != "boot") {
+            return "err set mode app|boot";
+        }
+        setBootMode(words[2] == "boot");
         return "ok";
     }
     if (name == "version") {
