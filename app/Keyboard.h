@@ -237,6 +237,8 @@ public:
     void requestRelease();
     bool isReleaseRequested() const;
 
+    // Updates the keypad firmware when an image waits (before the keypad link opens the port); the
+    // image is deleted only after the new application was written and started.
     void doUpgradeMcu(bool showOnLcd);
     int initStatus();
     int updateSysStatus();
