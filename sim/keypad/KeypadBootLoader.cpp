@@ -1,9 +1,9 @@
 // The keypad simulator's boot loader; see KeypadBootLoader.h and KeypadSimProtocol.h.
 #include "sim/keypad/KeypadBootLoader.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+
+#include "sim/keypad/KeypadSimText.h"
 
 namespace {
 const uint8_t SYNC = 0x7F;
@@ -24,31 +24,7 @@ const uint8_t ERASED = 0xFF;
 const char *const POINTS[] = {"ident",      "get",   "gettype",    "erase",      "erase-start", "erase-end",
                               "erase-done", "write", "write-addr", "write-data", "go",          "go-addr"};
 
-bool parseNumber(const std::string &word, long *out)
-{
-    if (word.empty()) {
-        return false;
-    }
-    char *end = nullptr;
-    errno = 0;
-    long v = strtol(word.c_str(), &end, 0);
-    if (errno != 0 || end == nullptr || *end != '\0') {
-        return false;
-    }
-    *out = v;
-    return true;
-}
 
-std::string hex(const uint8_t *bytes, size_t len)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < len; i++) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0x0F];
-    }
-    return out;
-}
 
 std::string hex32(uint32_t v)
 {
@@ -317,12 +293,12 @@ bool KeypadBootLoader::onCommand(const std::vector<std::string> &words, std::str
     if (verb == "flash") {
         long offset;
         long len;
-        if (words.size() != 3 || !parseNumber(words[1], &offset) || !parseNumber(words[2], &len) || offset < 0 ||
-            len < 1 || len > 4096 || offset + len > KEYPAD_BOOT_FLASH_SIZE) {
+        if (words.size() != 3 || !keypadSimNumber(words[1], &offset) || !keypadSimNumber(words[2], &len) ||
+            offset < 0 || len < 1 || len > 4096 || offset + len > KEYPAD_BOOT_FLASH_SIZE) {
             *reply = "err flash OFFSET LEN (LEN 1..4096, inside the flash)";
             return true;
         }
-        *reply = "ok " + hex(mFlash.data() + offset, static_cast<size_t>(len));
+        *reply = "ok " + keypadSimHexWord(mFlash.data() + offset, static_cast<size_t>(len));
         return true;
     }
     if (verb == "fault") {
@@ -337,7 +313,7 @@ bool KeypadBootLoader::onCommand(const std::vector<std::string> &words, std::str
             known = known || (words.size() >= 3 && words[2] == p);
         }
         if ((words.size() != 3 && words.size() != 4) || (words[1] != "nack" && words[1] != "silent") || !known ||
-            (words.size() == 4 && (!parseNumber(words[3], &nth) || nth < 1))) {
+            (words.size() == 4 && (!keypadSimNumber(words[3], &nth) || nth < 1))) {
             *reply = "err fault nack|silent POINT [N] | fault clear";
             return true;
         }
@@ -348,7 +324,7 @@ bool KeypadBootLoader::onCommand(const std::vector<std::string> &words, std::str
     if (verb == "set" && words.size() == 3 &&
         (words[1] == "boottype" || words[1] == "bootversion" || words[1] == "getlen")) {
         long v;
-        if (!parseNumber(words[2], &v) || v < 0 || v > 255) {
+        if (!keypadSimNumber(words[2], &v) || v < 0 || v > 255) {
             *reply = "err byte out of range";
             return true;
         }

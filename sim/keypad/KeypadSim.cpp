@@ -16,6 +16,7 @@
 
 #include "input/McuFrame.h"
 #include "sim/keypad/KeypadSimProtocol.h"
+#include "sim/keypad/KeypadSimText.h"
 
 namespace {
 const uint8_t HEAD = 0xFF;
@@ -47,35 +48,11 @@ uint8_t sumOf(const uint8_t *bytes)
     return static_cast<uint8_t>((bytes[1] + bytes[2] + bytes[3] + bytes[4]) & 0xFF);
 }
 
-std::string hex(const uint8_t *bytes, size_t len)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < len; i++) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0x0F];
-    }
-    return out;
-}
 
-bool parseNumber(const std::string &word, long *out)
-{
-    if (word.empty()) {
-        return false;
-    }
-    char *end = nullptr;
-    errno = 0;
-    long v = strtol(word.c_str(), &end, 0);
-    if (errno != 0 || end == nullptr || *end != '\0') {
-        return false;
-    }
-    *out = v;
-    return true;
-}
 
 bool parseByte(const std::string &word, long *out)
 {
-    return parseNumber(word, out) && *out >= 0 && *out <= 255;
+    return keypadSimNumber(word, out) && *out >= 0 && *out <= 255;
 }
 
 bool parseHexByte(const std::string &word, uint8_t *out)
@@ -475,7 +452,7 @@ int KeypadSim::sendToController(const uint8_t *bytes, size_t len, int chunk, int
 
 void KeypadSim::addError(const char *kind, const uint8_t *bytes, size_t len)
 {
-    std::string e = std::string(kind) + ":" + hex(bytes, len);
+    std::string e = std::string(kind) + ":" + keypadSimHexWord(bytes, len);
     mErrors.push_back(e);
     if (mLog != nullptr) {
         fprintf(mLog, "%lld err %s\n", monotonicMs(), e.c_str());
@@ -486,7 +463,7 @@ void KeypadSim::addError(const char *kind, const uint8_t *bytes, size_t len)
 void KeypadSim::logLine(const char *dir, const uint8_t *bytes, size_t len)
 {
     if (mLog != nullptr) {
-        fprintf(mLog, "%lld %s %s\n", monotonicMs(), dir, hex(bytes, len).c_str());
+        fprintf(mLog, "%lld %s %s\n", monotonicMs(), dir, keypadSimHexWord(bytes, len).c_str());
         fflush(mLog);
     }
 }
@@ -527,7 +504,7 @@ std::string KeypadSim::listFrames() const
 {
     std::string out = "ok " + std::to_string(mFrames.size());
     for (const Frame &f : mFrames) {
-        out += " " + hex(f.bytes, FRAME) + "@" + std::to_string(f.ms);
+        out += " " + keypadSimHexWord(f.bytes, FRAME) + "@" + std::to_string(f.ms);
     }
     return out;
 }
@@ -611,7 +588,7 @@ std::string KeypadSim::onCommand(const std::string &line)
     std::vector<long> args;
     for (size_t i = 1; i < words.size(); i++) {
         long v;
-        if (!parseNumber(words[i], &v)) {
+        if (!keypadSimNumber(words[i], &v)) {
             return "err bad number " + words[i];
         }
         args.push_back(v);
@@ -723,7 +700,7 @@ std::string KeypadSim::onSet(const std::vector<std::string> &words)
         return "ok";
     }
     long v;
-    if (!parseNumber(words[2], &v)) {
+    if (!keypadSimNumber(words[2], &v)) {
         return "err bad number " + words[2];
     }
     if (name == "hwtype" || name == "features") {

@@ -10,6 +10,7 @@
 #include "app/KeyboardVideoConf.h"
 #include "common/Paths.h"
 #include "sim/keypad/KeypadSimClient.h"
+#include "sim/keypad/KeypadSimText.h"
 #include "tests/camera/SandboxOnly.h"
 #include "tests/ui/LcdPanelProbe.h"
 
@@ -74,13 +75,7 @@ protected:
 
 std::string hexText(const std::string &bytes)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 0x0F];
-    }
-    return out;
+    return keypadSimHexWord(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
 }
 } // namespace
 

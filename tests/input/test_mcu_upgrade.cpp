@@ -17,6 +17,7 @@
 
 #include "common/Uart.h"
 #include "sim/keypad/KeypadSimClient.h"
+#include "sim/keypad/KeypadSimText.h"
 
 namespace {
 typedef std::vector<uint8_t> Bytes;
@@ -71,13 +72,7 @@ std::string hexOf(const Bytes &b)
 
 std::string plainHex(const Bytes &b)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t v : b) {
-        out += digits[v >> 4];
-        out += digits[v & 0x0F];
-    }
-    return out;
+    return keypadSimHexWord(b.data(), b.size());
 }
 
 void append(Bytes *to, std::initializer_list<uint8_t> bytes)
