@@ -18,15 +18,18 @@
 #include "common/ShellCommand.h"
 #include "common/Utils.h"
 #include "input/InputSystemMcu.h"
+#include "store/AtomicFile.h"
 #include "store/Database.h"
 #include "store/Network.h"
+#include "store/SettingsLock.h"
 #include "store/XmlParser.h"
 #include "ui/DisplaySystem.h"
 
 Keyboard::Keyboard()
     : mNetwork(nullptr), mCgiServer(nullptr), mInput(nullptr), mDisplay(nullptr), mStatus(nullptr),
       mDatabase(nullptr), mProtocol(nullptr), mServicesStarted(0), mRunning(0), mInputRunning(0),
-      mCustomRunning(0), mInputThread(), mCustomThread(), mCustomNumber(0), mCustomState{0, 0},
+      mCustomRunning(0), mInputThread(), mCustomThread(), mCustomJoinable(false), mCustomNumber(0),
+      mCustomState{0, 0},
       mReleaseRequested(false), mStopping(false), mCreateConnect(createConnect)
 {
     memset(&mDispEvServer, 0, sizeof(mDispEvServer));
@@ -36,6 +39,12 @@ Keyboard::Keyboard()
     pthread_mutex_init(&mUpgradeMutex, nullptr);
     pthread_mutex_init(&mExportMutex, nullptr);
     pthread_mutex_init(&mCustomMutex, nullptr);
+    pthread_mutexattr_t recursive;
+    pthread_mutexattr_init(&recursive);
+    pthread_mutexattr_settype(&recursive, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&mCustomControlMutex, &recursive);
+    pthread_mutexattr_destroy(&recursive);
+    memset(&mCustomButton, 0, sizeof(mCustomButton));
 }
 
 Keyboard::~Keyboard()
@@ -45,6 +54,7 @@ Keyboard::~Keyboard()
     pthread_mutex_destroy(&mUpgradeMutex);
     pthread_mutex_destroy(&mExportMutex);
     pthread_mutex_destroy(&mCustomMutex);
+    pthread_mutex_destroy(&mCustomControlMutex);
 }
 
 int Keyboard::init() { return -1; }
@@ -168,8 +178,23 @@ void Keyboard::doUpgradeMcu(bool showOnLcd)
     LOG_INFO("%s present; keypad update not built, image kept", PATH_MCU_IMAGE);
 }
 
+void Keyboard::removeInterruptedSettingsWrites()
+{
+    static const char *const kFiles[] = {
+        PATH_CONFIG_XML,        PATH_DEFAULT_CONFIG_XML, PATH_MAC_XML,
+        PATH_DEFAULT_MAC_XML,   PATH_VERSION_XML,        PATH_WEB_XML,
+        PATH_DEFAULT_WEB_XML,   PATH_CUSTOM_BUTTON_XML,  PATH_DEFAULT_CUSTOM_BUTTON_XML,
+    };
+    MutexLockGuard guard(getSettingsLock());
+    for (const char *file : kFiles) {
+        removeInterruptedWrites(file);
+    }
+}
+
 int Keyboard::initStatus()
 {
+    // Before anything reads the settings: what a cut-short save left must not pile up on the flash.
+    removeInterruptedSettingsWrites();
     mStatus = new (std::nothrow) SysStatus();
     if (mStatus == nullptr) {
         LOG_ERR("mStatus = NULL");
@@ -241,7 +266,13 @@ int Keyboard::updateSysStatus()
     if (xmlGetWebVersion(PATH_WEB_VERSION_XML, version.webVersion) != 0) {
         version.webVersion[0] = '\0';
     }
-    xmlModifySysVersion(PATH_VERSION_XML, &version);
+    // The flash is written only when the build or the web pages changed since the last start.
+    SysVersion stored;
+    if (xmlGetSysVersion(PATH_VERSION_XML, &stored) != 0 || strcmp(stored.version, version.version) != 0 ||
+        strcmp(stored.hardwareVersion, version.hardwareVersion) != 0 ||
+        strcmp(stored.webVersion, version.webVersion) != 0) {
+        xmlModifySysVersion(PATH_VERSION_XML, &version);
+    }
 
     mStatus->setSysSetting(&setting);
     mStatus->setNetInfo(&net);
@@ -384,12 +415,17 @@ void Keyboard::setNetworkStatus(int status)
     }
 }
 
+void Keyboard::startNetworkServices()
+{
+    // The discovery responder (a detached multicastRecvThread that frees its MulticastRecvParam) is
+    // started here, first, once it is built. The production service is started and never spoken to.
+    runShellCommand(PATH_LINESIDE_AGENT "&");
+}
+
 void Keyboard::onNetworkSetupSucc()
 {
     if (mServicesStarted == 0) {
-        // The discovery responder starts here once it is built; the production service is started
-        // and never spoken to.
-        runShellCommand(PATH_LINESIDE_AGENT "&");
+        startNetworkServices();
         mServicesStarted = 1;
     }
     int status = NETWORK_STATUS_SETUP_FAIL;

@@ -13,6 +13,7 @@
 
 #include "app/InputBacklog.h"
 #include "common/AfUnixServer.h"
+#include "store/CustomButton.h"
 #include "store/DeviceInfo.h"
 #include "ui/DisplayCodes.h"
 
@@ -235,6 +236,8 @@ public:
 
     void doUpgradeMcu(bool showOnLcd);
     int initStatus();
+    // Removes the temporaries that interrupted saves left beside the settings files.
+    void removeInterruptedSettingsWrites();
     int updateSysStatus();
     int setDefaultStatus();
     int initNetwork();
@@ -244,6 +247,8 @@ public:
 
     void setNetworkStatus(int status);
     void onNetworkSetupSucc();
+    // The services that need the network, started once per process by the first successful set-up.
+    void startNetworkServices();
 
     // Camera connection. connectDevice makes the record the current camera and returns the factory's
     // result (0 connected) or -1; onConnectDev is 0 when the channel has a record, whatever the
@@ -287,9 +292,27 @@ public:
     int updateWhiteBalanceLed();
     void updateLedsForCommand(int cmd);
 
-    // Custom buttons (stand-ins until custom buttons land): the run of a button number for a key.
+    // Custom buttons (KeyboardCustomButton.cpp). Starts and stops are serialised by
+    // mCustomControlMutex; the runner CUSTOM_BUTTON reads mCustomRunning without a lock and takes
+    // mCustomMutex only to clear it at its end. startCustomButton: 1 when the call only stopped a
+    // run, 0 when a run started or no usable button was found, -1 when the start was refused or the
+    // runner could not start. None may be called while holding the component lock (a stop joins the
+    // runner, which takes it for reading).
     int startCustomButton(int key, int number);
     int onJoystickButtonShortPress(const InputEvent *event);
+    // 0 when no run was active; else the run is stopped and joined, and the display row blanked: 1
+    // when key differs from the key that started the run, 0 when it is the same.
+    int stopCustomButton(int key);
+    // Stops a run without any prompt (the release uses it).
+    void stopCustomButtonQuietly();
+    void clearCustomRunning();
+    void doCustomButtonThreadBody();
+    // The preset-recall URLs of a "supprehttp" button from the device store: every command but the
+    // last gets "http://<ip of the camera of its camid>/cgi-bin/ptzctrl.cgi?ptzcmd&poscall&<preset>".
+    // 0, or -1 for a null button or a totalCommand outside 0..10 (nothing changed).
+    int buildSuppreHttpCommands(CustomButton *button);
+    // One HTTP GET over libcurl (3 s, http and https only, the body read and dropped): 0 or -1.
+    static int curlHttpGet(const char *url);
 
     InputSystem *getInput();
     pthread_rwlock_t *getComponentLock();
@@ -319,6 +342,14 @@ public:
     int dispatchByKind(const InputEvent *event);
 
 protected:
+    // Custom-button start under mCustomMutex: 0 also when nothing started for lack of a usable button,
+    // -1 for a refused key or number, or a runner that cannot start.
+    int handleCustomStart(int key, int number);
+    // Joins a runner that has not been joined yet (under mCustomControlMutex).
+    void joinCustomThread();
+    // One command of the running button with the current camera's address: 0 to go on, -1 ends the run.
+    int runCustomCommand(CustomCommand *command, const char *cameraIp);
+
     // The steps of connectDevice (keepCurrent false) and connectMatrixChannel (true).
     int connectDeviceSteps(const DeviceInfo *device, bool keepCurrent);
     // The steps of connectByInterface (keepCurrent false) and connectByInterfaceKeepCurrent (true).
@@ -368,13 +399,15 @@ protected:
     unsigned char mServicesStarted;
     std::atomic<unsigned char> mRunning;
     std::atomic<unsigned char> mInputRunning;
-    unsigned char mCustomRunning;
+    std::atomic<unsigned char> mCustomRunning;
     pthread_mutex_t mSpareMutex;
     pthread_mutex_t mUpgradeMutex;
     pthread_mutex_t mExportMutex;
     pthread_mutex_t mCustomMutex;
     pthread_t mInputThread;
     pthread_t mCustomThread;
+    bool mCustomJoinable;                 // mCustomThread started and not yet joined
+    pthread_mutex_t mCustomControlMutex; // recursive: a start holds it across its stop
     pthread_rwlock_t mRwLock;
     AfUnixServer mDispEvServer;
     int32_t mCustomToggle[KEYBOARD_CUSTOM_BUTTON_MAX];
@@ -382,6 +415,7 @@ protected:
     InputBacklog mInputBacklog;
     InputBacklog mHeldStops;
     int32_t mCustomNumber;
+    CustomButton mCustomButton; // written by a start only while no runner exists
     struct {
         int32_t number;
         int32_t state;

@@ -75,6 +75,9 @@ int KeyboardVideoConf::deinit()
     if (mNetwork != nullptr) {
         mNetwork->deinit();
     }
+    // Once nothing can start another run (keys, LCD and web requests, network events): the runner
+    // reads the components released below.
+    stopCustomButtonQuietly();
     WriteLockGuard guard(&mRwLock);
     delete mDisplay.exchange(nullptr);
     closeAfUnixServer(&mDispEvServer);

@@ -21,6 +21,7 @@
 #define PATH_RESOLV_CONF "/mnt/mtd/oem/etc/resolv.conf"
 #define PATH_LOG_DIR "/mnt/mtd/oem/log"
 #define PATH_APP_LOG "/mnt/mtd/oem/log/app.log"
+#define PATH_MCU_DIR "/mnt/mtd/oem/mcu"
 #define PATH_MCU_IMAGE "/mnt/mtd/oem/mcu/keyboard.bin"
 #define PATH_MCU_UPDATE_INFO "/mnt/mtd/oem/mcu/updateInfo.xml"
 #define PATH_FONT_ASC16 "/mnt/mtd/oem/ko/asc16"

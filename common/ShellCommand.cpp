@@ -2,9 +2,11 @@
 #include "common/ShellCommand.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,4 +90,56 @@ int runShellCommand(const char *command)
         done = waitpid(pid, &status, 0);
     } while (done < 0 && errno == EINTR);
     return done == pid ? status : -1;
+}
+
+int runShellCommandExitCode(const char *command)
+{
+    if (command == nullptr) {
+        return -1;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        LOG_ERR("pipe fail");
+        return -1;
+    }
+    // A subshell, so that an exit in the command still reaches the echo; its standard output joins
+    // standard error, so that only the code reaches the pipe and nothing the command leaves running (a
+    // daemon it forks) holds the pipe open.
+    std::string script = std::string("( ") + command + "\n) >&2; echo $?";
+    const char *argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+    SpawnOptions options;
+    options.stdoutFd = fds[1];
+    pid_t pid = -1;
+    int rc = spawnClean(argv, options, &pid);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        LOG_ERR("posix_spawn %s fail", command);
+        return -1;
+    }
+    char text[16];
+    size_t used = 0;
+    for (;;) {
+        ssize_t got = read(fds[0], text + used, sizeof(text) - 1 - used);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        used += static_cast<size_t>(got);
+        if (used == sizeof(text) - 1) {
+            break;
+        }
+    }
+    close(fds[0]);
+    text[used] = '\0';
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    char *end = nullptr;
+    long code = strtol(text, &end, 10);
+    if (used == 0 || end == text || (*end != '\n' && *end != '\0') || code < 0 || code > 255) {
+        return -1;
+    }
+    return static_cast<int>(code);
 }

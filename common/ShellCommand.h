@@ -10,6 +10,11 @@
 // shell, or -1 when it could not be started or its status is gone (SIGCHLD ignored: the kernel reaped it).
 int runShellCommand(const char *command);
 
+// The same for a fixed command whose exit code matters (0..255, or -1 when the shell could not be run
+// or ended without reporting it). The program ignores SIGCHLD, so a wait status is never there to
+// read: the shell reports the code on a pipe instead. The command's own output goes to standard error.
+int runShellCommandExitCode(const char *command);
+
 #include <sys/types.h>
 
 struct SpawnOptions {

@@ -203,3 +203,39 @@ ssize_t uartWriteAll(int fd, const void *buf, size_t len, int timeoutMs)
     }
     return static_cast<ssize_t>(done);
 }
+
+ssize_t uartWriteWithSettings(const char *device, int baudrate, int dataBits, int stopBits, char parity,
+                              const void *buf, size_t len)
+{
+    if (device == nullptr) {
+        return -1;
+    }
+    int fd = open(device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        LOG_ERR("open %s fail", device);
+        return -1;
+    }
+    struct termios saved;
+    if (tcgetattr(fd, &saved) != 0) {
+        LOG_ERR("tcgetattr fail");
+        close(fd);
+        return -1;
+    }
+    ssize_t rc = -1;
+    if (setUartSpeed(fd, baudrate) != 0 || setUartProperties(fd, dataBits, stopBits, parity) != 0) {
+        LOG_ERR("uart set-up fail");
+    } else {
+        rc = uartWriteAll(fd, buf, len);
+        if (rc < 0) {
+            rc = -2;
+        }
+        // The bytes still queued would otherwise leave at the restored speed.
+        while (tcdrain(fd) != 0 && errno == EINTR) {
+        }
+    }
+    if (tcsetattr(fd, TCSANOW, &saved) != 0) {
+        LOG_ERR("tcsetattr fail");
+    }
+    close(fd);
+    return rc;
+}

@@ -20,7 +20,7 @@ int writeTree(FILE *fp, void *arg)
 }
 } // namespace
 
-XmlTree xmlLoadTree(const char *path)
+XmlTree xmlLoadTree(const char *path, mxml_load_cb_t cb)
 {
     if (path == nullptr) {
         return XmlTree();
@@ -30,7 +30,7 @@ XmlTree xmlLoadTree(const char *path)
         LOG_ERR("fopen fail");
         return XmlTree();
     }
-    XmlTree tree(mxmlLoadFile(nullptr, fp, MXML_NO_CALLBACK));
+    XmlTree tree(mxmlLoadFile(nullptr, fp, cb));
     fclose(fp);
     if (!tree) {
         LOG_ERR("mxmlLoadFile fail");
@@ -85,6 +85,27 @@ int xmlSetLeafText(mxml_node_t *leaf, const char *text)
         return -1;
     }
     return mxmlSetText(leaf, 0, text);
+}
+
+bool xmlIsOneWord(const char *text)
+{
+    if (text == nullptr) {
+        return false;
+    }
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != '\0'; p++) {
+        if (*p <= ' ' || *p == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char *xmlLeafLineEnd(mxml_node_t *leaf, int where)
+{
+    if (where == MXML_WS_AFTER_CLOSE || (where == MXML_WS_AFTER_OPEN && mxmlGetFirstChild(leaf) == nullptr)) {
+        return "\n";
+    }
+    return nullptr;
 }
 
 mxml_node_t *xmlAppendLeaf(mxml_node_t *parent, const char *name, const char *text)

@@ -11,9 +11,9 @@ struct XmlTreeDeleter {
 // A parsed file; released on every exit path of its owner.
 typedef std::unique_ptr<mxml_node_t, XmlTreeDeleter> XmlTree;
 
-// Parses the whole file with text values split at white space. Empty after logging "fopen fail" or
-// "mxmlLoadFile fail" (also for a null path).
-XmlTree xmlLoadTree(const char *path);
+// Parses the whole file, by default with text values split at white space (MXML_OPAQUE_CALLBACK keeps
+// every text whole). Empty after logging "fopen fail" or "mxmlLoadFile fail" (also for a null path).
+XmlTree xmlLoadTree(const char *path, mxml_load_cb_t cb = MXML_NO_CALLBACK);
 
 // Writes the tree over path with the file's whitespace callback, atomically (see AtomicFile.h): 0, or -1
 // with the old file unchanged. The caller holds the settings lock from its load to here.
@@ -31,6 +31,14 @@ const char *xmlLeafText(mxml_node_t *leaf);
 // Sets the first word of an element's content. An element without content gets a text child, so a
 // write to an empty element stores the value instead of silently storing nothing. 0 or -1.
 int xmlSetLeafText(mxml_node_t *leaf, const char *text);
+
+// True when text can be stored as one leaf value and read back whole: no blank and no control
+// character (the text reading of the files stops at the first white space). The empty text passes.
+bool xmlIsOneWord(const char *text);
+
+// The line end of a leaf in a save whitespace callback: after its close tag, or, for a leaf without
+// content, which is saved as one empty-element tag and never asked for its close, after that tag.
+const char *xmlLeafLineEnd(mxml_node_t *leaf, int where);
 
 // Appends a new element with one text child at the end of parent; null on failure.
 mxml_node_t *xmlAppendLeaf(mxml_node_t *parent, const char *name, const char *text);

@@ -71,6 +71,7 @@ struct VISCAClient_t {
 
     // Kept per connection rather than program-wide, so two clients never disturb each other.
     uint8_t inquiryFlag;    // the message in flight is an inquiry (an error reply then gives 253)
+    uint8_t addressSetFlag; // the message in flight is the address-set broadcast (its reply completes it)
     uint32_t ipSequence;    // VISCA-over-IP sequence number of the next message; wraps
     uint32_t ipSentSequence; // sequence number of the message in flight; replies must carry it
     struct timespec replyDeadline; // monotonic end of the reply wait of the message in flight

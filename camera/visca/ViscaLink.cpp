@@ -1,6 +1,7 @@
 // Framing, sending and reply reading of VISCA messages; see ViscaLink.h. Replies are untrusted: every
 // read is bounded by resp, junk in front of a message is dropped, and a reply counts only when it
 // belongs to the message in flight (VISCA-over-IP sequence number, the socket of the acknowledgement).
+// Announcements (z0 38 FF, sent after a change on the line or when a connection opens) answer nothing.
 #include "camera/visca/ViscaLink.h"
 
 #include "camera/visca/ViscaWebSocket.h"
@@ -25,6 +26,11 @@ const int kExternalPollMs = 5;
 bool isInquiry(const VISCAPacket_t *packet)
 {
     return packet->length > 1 && packet->bytes[1] == 0x09;
+}
+
+bool isAddressSet(const VISCAClient_t *client, const VISCAPacket_t *packet)
+{
+    return client->broadcast == 1 && packet->length > 1 && packet->bytes[1] == 0x30;
 }
 
 bool usesDescriptor(const VISCAClient_t *client)
@@ -96,16 +102,6 @@ void dropJunk(VISCAClient_t *client)
         LOG_ERR("%d bytes of junk dropped", skip);
         dropFront(client, skip);
     }
-}
-
-// On a serial chain several cameras share the line: only our camera's replies and broadcasts count.
-bool fromOurCamera(const VISCAClient_t *client)
-{
-    if (client->commType != VISCA_COMM_UART) {
-        return true;
-    }
-    uint8_t b = client->resp[0];
-    return b == 0x88 || b == static_cast<uint8_t>(0x80 | ((client->address & 0x07) << 4));
 }
 
 // Takes one VISCA-over-IP datagram: 0 payload appended to resp, 1 not ours (stale sequence number,
@@ -271,6 +267,7 @@ int sendAndWait(VISCAClient_t *client, VISCAPacket_t *packet, bool readReply, bo
         return VISCA_FAILURE;
     }
     client->inquiryFlag = (drain && isInquiry(packet)) ? 1 : 0;
+    client->addressSetFlag = isAddressSet(client, packet) ? 1 : 0;
     // An inquiry without its answer is worth nothing, so it always waits.
     bool wait = readReply || client->waitReply == 1 || client->inquiryFlag == 1;
     if (wait && drain && !(client->ioMode == 1 && client->ioEnable == 1)) {
@@ -406,7 +403,9 @@ int _VISCA_get_reply(VISCAClient_t *client)
             }
             continue;
         }
-        if (length < 3 || !fromOurCamera(client)) {
+        // Whatever the address byte: a camera may answer from another address than the one it was
+        // given, and on a chain only the addressed camera answers.
+        if (length < 3) {
             LOG_ERR("reply of %d bytes from %02X dropped", length, client->resp[0]);
             dropFront(client, length);
             continue;
@@ -431,10 +430,18 @@ int _VISCA_get_reply(VISCAClient_t *client)
             }
             return VISCA_SUCCESS;
         case 0x30:
-            return VISCA_SUCCESS;
+            if (client->resp[1] != 0x38 && client->addressSetFlag == 1) {
+                return VISCA_SUCCESS;
+            }
+            // A network-change announcement, or an address-set reply nobody asked for.
+            LOG_INFO("%02X %02X read past", client->resp[0], client->resp[1]);
+            dropFront(client, length);
+            continue;
         case 0x60:
-            // An inquiry's error comes on socket 0; one on a socket is an earlier command's.
-            if ((client->inquiryFlag == 1 && socket != 0) || (ackSocket >= 0 && socket != 0 && socket != ackSocket)) {
+            // An inquiry's error comes on socket 0; one on a socket is an earlier command's. On
+            // VISCA-over-IP the sequence number already tells whose it is: any socket counts.
+            if (client->commType != VISCA_COMM_SONY_UDP &&
+                ((client->inquiryFlag == 1 && socket != 0) || (ackSocket >= 0 && socket != 0 && socket != ackSocket))) {
                 LOG_ERR("error of socket %d dropped, the command is on socket %d", socket, ackSocket);
                 dropFront(client, length);
                 continue;

@@ -23,6 +23,11 @@ enum ViscaSimReply {
     SIM_REPLY_ERROR_SYNTAX,                     // 9x 60 02 FF
     SIM_REPLY_ERROR_BUFFER_FULL,                // 9x 60 03 FF
     SIM_REPLY_ERROR_NOT_EXECUTABLE,             // acknowledge, then 9x 6z 41 FF
+    SIM_REPLY_ANNOUNCE,                         // 88 38 FF and 9x 38 FF, then the normal replies
+    SIM_REPLY_ANNOUNCE_BETWEEN,                 // 9x 38 FF just before the completion or answer
+    SIM_REPLY_ANNOUNCE_ONLY,                    // 9x 38 FF and nothing else
+    SIM_REPLY_ERROR_ON_SOCKET,                  // 9x 61 02 FF at once, whatever the message
+    SIM_REPLY_LATE_ERROR,                       // 9x 61 02 FF after the late delay
 };
 
 struct ViscaSimReplyName {
@@ -39,6 +44,11 @@ inline const ViscaSimReplyName *viscaSimReplyNames()
         {SIM_REPLY_ERROR_SYNTAX, "error-syntax"},
         {SIM_REPLY_ERROR_BUFFER_FULL, "error-buffer-full"},
         {SIM_REPLY_ERROR_NOT_EXECUTABLE, "error-not-executable"},
+        {SIM_REPLY_ANNOUNCE, "announce"},
+        {SIM_REPLY_ANNOUNCE_BETWEEN, "announce-between"},
+        {SIM_REPLY_ANNOUNCE_ONLY, "announce-only"},
+        {SIM_REPLY_ERROR_ON_SOCKET, "error-on-socket"},
+        {SIM_REPLY_LATE_ERROR, "late-error"},
         {0, nullptr},
     };
     return names;

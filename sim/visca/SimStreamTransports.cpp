@@ -156,6 +156,12 @@ int runTcp(const SimOptions &options, ViscaCameraSim *camera, SimRecord *record)
                     close(conn);
                 } else {
                     connections[conn];
+                    if (options.greet) {
+                        // The network-change announcement some cameras send when a connection opens.
+                        const std::vector<uint8_t> greeting = {0x88, 0x38, 0xFF};
+                        record->write(VISCA_SIM_TX, hexText(greeting.data(), greeting.size()));
+                        writeAll(conn, greeting);
+                    }
                 }
                 continue;
             }

@@ -15,6 +15,7 @@ struct SimOptions {
     int replyPort = 0;              // visca-ip: answer to this port of the sender instead of its own
     int tcpMode = 0;                // ViscaSimTcpMode
     bool strictIp = false;          // visca-ip: reset first, payload types by message, sequence numbers
+    bool greet = false;             // tcp: 88 38 FF on every new connection
 };
 
 int runPty(const SimOptions &options, ViscaCameraSim *camera, SimRecord *record);

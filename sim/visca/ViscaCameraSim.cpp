@@ -72,6 +72,9 @@ int ViscaCameraSim::nextMode()
 
 uint8_t ViscaCameraSim::replyHeader() const
 {
+    if (mConfig.replyHead != 0) {
+        return static_cast<uint8_t>(mConfig.replyHead);
+    }
     return static_cast<uint8_t>(0x80 | ((mState.address & 0x07) << 4));
 }
 
@@ -131,7 +134,7 @@ bool ViscaCameraSim::execute(const uint8_t *c, int n, int *notExecutable)
         return false;
     }
     if (group != 0x04 || n != 4) {
-        if (group == 0x04 && n == 5 && code == 0x3F && c[3] <= 0x02 && c[4] != 0xFF) {
+        if (group == 0x04 && n == 5 && code == 0x3F && c[3] <= 0x02 && c[4] < mConfig.presets) {
             if (c[3] == 0x00) {
                 s.presets[c[4]] = false;
             } else if (c[3] == 0x01) {
@@ -335,7 +338,8 @@ int ViscaCameraSim::handle(const uint8_t *msg, int length, long long nowMs, std:
     uint8_t h = replyHeader();
     // A camera scripted to fail or to stay silent keeps its state.
     bool obeys = !oneOf(mode, {SIM_REPLY_SILENT, SIM_REPLY_CLOSE, SIM_REPLY_ERROR_SYNTAX, SIM_REPLY_ERROR_BUFFER_FULL,
-                               SIM_REPLY_ERROR_NOT_EXECUTABLE});
+                               SIM_REPLY_ERROR_NOT_EXECUTABLE, SIM_REPLY_ANNOUNCE_ONLY, SIM_REPLY_ERROR_ON_SOCKET,
+                               SIM_REPLY_LATE_ERROR});
     std::vector<Logical> logical;
     const Logical syntaxError = {0, {h, 0x60, 0x02, 0xFF}, false, false};
 
@@ -394,11 +398,25 @@ int ViscaCameraSim::handle(const uint8_t *msg, int length, long long nowMs, std:
 void ViscaCameraSim::shape(int mode, const std::vector<Logical> &logical, long long nowMs, std::vector<SimOutput> *out)
 {
     uint8_t h = replyHeader();
+    const Logical announcement = {0, {h, 0x38, 0xFF}, false, false};
     std::vector<Logical> replies;
+    if (mode == SIM_REPLY_ANNOUNCE) {
+        replies.push_back({0, {0x88, 0x38, 0xFF}, false, false});
+    }
+    if (mode == SIM_REPLY_ANNOUNCE || mConfig.greet) {
+        replies.push_back(announcement);
+    }
     switch (mode) {
     case SIM_REPLY_SILENT:
     case SIM_REPLY_CLOSE:
         return;
+    case SIM_REPLY_ANNOUNCE_ONLY:
+        replies.push_back(announcement);
+        break;
+    case SIM_REPLY_ERROR_ON_SOCKET:
+    case SIM_REPLY_LATE_ERROR:
+        replies.push_back({mode == SIM_REPLY_LATE_ERROR ? mConfig.lateMs : 0, {h, 0x61, 0x02, 0xFF}, false, false});
+        break;
     case SIM_REPLY_ERROR_SYNTAX:
         replies.push_back({0, {h, 0x60, 0x02, 0xFF}, false, false});
         break;
@@ -429,6 +447,9 @@ void ViscaCameraSim::shape(int mode, const std::vector<Logical> &logical, long l
             }
             if (mode == SIM_REPLY_SHORT && l.answer && (l.bytes[1] & 0xF0) == 0x50 && l.bytes.size() > 3) {
                 l.bytes = {l.bytes[0], l.bytes[1], 0xFF};
+            }
+            if (mode == SIM_REPLY_ANNOUNCE_BETWEEN && l.answer) {
+                replies.push_back({l.delayMs, announcement.bytes, false, false});
             }
             replies.push_back(l);
         }

@@ -53,6 +53,9 @@ struct ViscaSimConfig {
     int delayMs = 20;         // acknowledge to completion
     int lateMs = 1500;        // completion of SIM_REPLY_LATE
     int chain = 1;            // cameras on the serial chain answering an address set
+    bool greet = false;       // 9x 38 FF before the replies of every message (and 88 38 FF per TCP connection)
+    int replyHead = 0;        // address byte of every reply, whatever the camera's address; 0: 8x by address
+    int presets = 256;        // presets 0..presets-1 exist; others are refused with a syntax error
 };
 
 class ViscaCameraSim {

@@ -18,7 +18,8 @@ void usage()
     fprintf(stderr,
             "usage: visca_sim --transport pty|udp|tcp|visca-ip|ws [--port N] [--bind IP] [--link PATH]\n"
             "       [--record FILE] [--reply MODE] [--script MODE,MODE,...] [--delay-ms N] [--late-ms N]\n"
-            "       [--chain N] [--strict] [--reply-port N] [--tcp-mode normal|accept-close|never-accept]\n"
+            "       [--chain N] [--strict] [--greet] [--reply-head HEX] [--presets N] [--reply-port N]\n"
+            "       [--tcp-mode normal|accept-close|never-accept]\n"
             "       [--set ae|wb|focus|backlight|menu|expcomp|address|power=HEX]...\n");
 }
 
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool takesValue = arg != "--strict";
+        bool takesValue = arg != "--strict" && arg != "--greet";
         if (takesValue && value == nullptr) {
             usage();
             return 2;
@@ -87,6 +88,13 @@ int main(int argc, char **argv)
             config.chain = atoi(value);
         } else if (arg == "--strict") {
             options.strictIp = true;
+        } else if (arg == "--greet") {
+            options.greet = true;
+            config.greet = true;
+        } else if (arg == "--reply-head") {
+            config.replyHead = static_cast<int>(strtol(value, nullptr, 16)) & 0xFF;
+        } else if (arg == "--presets") {
+            config.presets = atoi(value);
         } else if (arg == "--reply-port") {
             options.replyPort = atoi(value);
         } else if (arg == "--tcp-mode") {

@@ -3,6 +3,7 @@
 #include "common/ShellCommand.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,28 @@ TEST(ShellCommand, WaitsForTheCommandAlsoWithSigchldIgnored)
     }
     EXPECT_EQ(readText(out), "one\ntwo\nthree\n");
     unlink(out.c_str());
+}
+
+TEST(ShellCommand, ExitCodeWithSigchldIgnored)
+{
+    // What the DHCP client's success rests on: the code arrives although no wait status exists, the
+    // command's output stays off the pipe, and a daemon it leaves behind does not hold the call up.
+    ProgramSignals program(true);
+    std::string out = tempPath("exitcode");
+    std::string daemon = "echo noise; (sleep 3 >/dev/null 2>&1 &); exit 4";
+    const struct {
+        std::string command;
+        int exitCode;
+    } cases[] = {{"true", 0}, {"echo 7; exit 3", 3}, {"/nonexistent/tool", 127}, {daemon, 4},
+                 {"kill -9 $$", -1}, {"echo done > " + out, 0}};
+    for (const auto &c : cases) {
+        auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(runShellCommandExitCode(c.command.c_str()), c.exitCode) << c.command;
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << c.command;
+    }
+    EXPECT_EQ(readText(out), "done\n");
+    unlink(out.c_str());
+    EXPECT_EQ(runShellCommandExitCode(nullptr), -1);
 }
 
 TEST(ShellCommand, CallerKeepsItsSigintActionWhileTheCommandRuns)

@@ -2,13 +2,19 @@
 #include "tests/store/StoreTestUtil.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +24,40 @@ namespace {
 int removeEntry(const char *path, const struct stat *, int, struct FTW *)
 {
     return remove(path);
+}
+
+bool writeProcFile(const char *path, const std::string &text)
+{
+    int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+}
+
+// A private mount namespace for this process (user namespace too when not root), so the tmpfs the
+// test mounts exists for it alone and disappears with it.
+bool enterPrivateMountNamespace()
+{
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (uid == 0) {
+        if (unshare(CLONE_NEWNS) != 0) {
+            return false;
+        }
+    } else {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return false;
+        }
+        writeProcFile("/proc/self/setgroups", "deny");
+        if (!writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+            return false;
+        }
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 } // namespace
 
@@ -32,8 +72,41 @@ TempDir::TempDir()
 TempDir::~TempDir()
 {
     if (mPath.rfind("/tmp/store-test-", 0) == 0) {
-        nftw(mPath.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        removeTree(mPath);
     }
+}
+
+void removeTree(const std::string &path) { nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+int childFailures;
+
+int runOnSmallTmpfs(const std::string &dir, const char *options, const std::function<void()> &body)
+{
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << strerror(errno);
+        return 1;
+    }
+    if (pid == 0) {
+        if (!enterPrivateMountNamespace()) {
+            _exit(77);
+        }
+        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0) {
+            fprintf(stderr, "mount tmpfs: %s\n", strerror(errno));
+            _exit(77);
+        }
+        childFailures = 0;
+        body();
+        fflush(nullptr);
+        _exit(childFailures == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the child did not exit normally";
+        return 1;
+    }
+    return WEXITSTATUS(status);
 }
 
 std::string listDirectory(const std::string &path)

@@ -2,6 +2,7 @@
 // shipped factory files and SQL fixtures.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace storetest {
@@ -23,6 +24,9 @@ public:
 private:
     std::string mPath;
 };
+
+// Removes path with everything below it, links not followed.
+void removeTree(const std::string &path);
 
 std::string readFile(const std::string &path);
 bool writeFile(const std::string &path, const std::string &data);
@@ -49,5 +53,21 @@ bool makeDatabase(const std::string &path, const std::string &sql);
 bool execSql(const std::string &path, const std::string &sql);
 // The first column of the first row of a query as text ("" for none).
 std::string querySql(const std::string &path, const std::string &sql);
+
+// Runs body in a forked child with a mount namespace of its own (a user namespace too when not root),
+// where a tmpfs with the given mount options lies over dir, so that a full or read-only flash can be
+// made without touching this machine. The child's exit code: 0 when every CHILD_CHECK held, 1 when one
+// failed (printed on standard error), 77 when no namespace or tmpfs could be made.
+int runOnSmallTmpfs(const std::string &dir, const char *options, const std::function<void()> &body);
+
+// Checks inside runOnSmallTmpfs's body, where gtest's assertions would not reach the parent.
+extern int childFailures;
+#define CHILD_CHECK(cond)                                                                      \
+    do {                                                                                       \
+        if (!(cond)) {                                                                         \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);           \
+            storetest::childFailures++;                                                        \
+        }                                                                                      \
+    } while (0)
 
 } // namespace storetest

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "store/AtomicFile.h"
 #include "store/ConfigXml.h"
 #include "store/MacXml.h"
 #include "tests/store/StoreTestUtil.h"
@@ -20,40 +21,6 @@
 using namespace storetest;
 
 namespace {
-bool writeProcFile(const char *path, const std::string &text)
-{
-    int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return ok;
-}
-
-// A private mount namespace for this process (user namespace too when not root), so the tmpfs the
-// test mounts exists for it alone and disappears with it.
-bool enterPrivateMountNamespace()
-{
-    uid_t uid = getuid();
-    gid_t gid = getgid();
-    if (uid == 0) {
-        if (unshare(CLONE_NEWNS) != 0) {
-            return false;
-        }
-    } else {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            return false;
-        }
-        writeProcFile("/proc/self/setgroups", "deny");
-        if (!writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-            !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
-            return false;
-        }
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 // Fills the file system of dir up to the last byte.
 void fillUp(const std::string &path)
 {
@@ -70,25 +37,9 @@ void fillUp(const std::string &path)
     close(fd);
 }
 
-int failures;
-#define CHILD_CHECK(cond)                                                            \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            fprintf(stderr, "line %d: check failed: %s\n", __LINE__, #cond);         \
-            failures++;                                                              \
-        }                                                                            \
-    } while (0)
-
 // Runs in a child process: everything here happens on a small tmpfs of its own.
-int fullAndReadOnlyFlash(const std::string &dir, const std::string &config, const std::string &mac)
+void fullAndReadOnlyFlash(const std::string &dir, const std::string &config, const std::string &mac)
 {
-    if (!enterPrivateMountNamespace()) {
-        return 77;
-    }
-    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
-        fprintf(stderr, "mount tmpfs: %s\n", strerror(errno));
-        return 77;
-    }
     std::string configPath = dir + "/config.xml";
     std::string macPath = dir + "/mac.xml";
     CHILD_CHECK(writeFile(configPath, config));
@@ -120,7 +71,6 @@ int fullAndReadOnlyFlash(const std::string &dir, const std::string &config, cons
     CHILD_CHECK(readFile(configPath) == written);
     CHILD_CHECK(xmlGetPanSpeedGrade(configPath.c_str()) == 3);
     CHILD_CHECK(listDirectory(dir) == "config.xml mac.xml");
-    return failures == 0 ? 0 : 1;
 }
 } // namespace
 
@@ -129,19 +79,11 @@ TEST(SettingsWriteSafety, FullOrReadOnlyFlashKeepsTheOldFile)
     TempDir dir;
     std::string config = readFile(factoryFile("param/config/config.xml"));
     std::string mac = readFile(factoryFile("param/config/mac.xml"));
-    fflush(nullptr);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        _exit(fullAndReadOnlyFlash(dir.path(), config, mac));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
+    int rc = runOnSmallTmpfs(dir.path(), "size=64k,mode=0755", [&] { fullAndReadOnlyFlash(dir.path(), config, mac); });
+    if (rc == 77) {
         GTEST_SKIP() << "no mount namespace here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failed checks above";
+    EXPECT_EQ(rc, 0) << "see the child's failed checks above";
 }
 
 TEST(SettingsWriteSafety, SaveKeepsTheFileModeAndLeavesNothingBeside)
@@ -231,4 +173,50 @@ TEST(SettingsWriteSafety, ConcurrentSavesOfDifferentLeavesLoseNone)
     EXPECT_EQ(d.disableTilt, kRounds);
     EXPECT_EQ(d.disableFocus, kRounds + 4);
     EXPECT_EQ(dir.listing(), "config.xml");
+}
+
+TEST(SettingsWriteSafety, InterruptedWritesAreRemovedByTheirNameAlone)
+{
+    TempDir dir;
+    const std::string path = dir.file("config.xml");
+    const std::string config = readFile(factoryFile("param/config/config.xml"));
+    ASSERT_TRUE(writeFile(path, config));
+
+    // A writer that dies in the middle of its save, as at a power cut.
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FileContentWriter dies = [](FILE *fp, void *) -> int {
+            fputs("<content>", fp);
+            fflush(fp);
+            _exit(0);
+        };
+        replaceFileAtomically(path.c_str(), dies, nullptr);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string left = dir.listing();
+    ASSERT_EQ(left.rfind("config.xml config.xml.tmp-", 0), 0u) << left;
+
+    // Names that only look alike stay, and so does anything that is not a regular file.
+    const char *const kept[] = {"config.xml.backup", "config.xml.tmp-abc", "config.xml.tmp-abcdefg",
+                                "config.xml.tmp-ab.def", "xconfig.xml.tmp-abcdef", "mac.xml.tmp-abcdef"};
+    for (const char *name : kept) {
+        ASSERT_TRUE(writeFile(dir.file(name), "keep"));
+    }
+    ASSERT_TRUE(writeFile(dir.file("config.xml.tmp-Zz0099"), "<content>"));
+    ASSERT_EQ(mkdir(dir.file("config.xml.tmp-DIR123").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("config.xml", dir.file("config.xml.tmp-LNK123").c_str()), 0);
+
+    EXPECT_EQ(removeInterruptedWrites(path.c_str()), 2);
+    EXPECT_EQ(dir.listing(), "config.xml config.xml.backup config.xml.tmp-DIR123 config.xml.tmp-LNK123 "
+                             "config.xml.tmp-ab.def config.xml.tmp-abc config.xml.tmp-abcdefg mac.xml.tmp-abcdef "
+                             "xconfig.xml.tmp-abcdef");
+    EXPECT_EQ(readFile(path), config);
+    EXPECT_EQ(removeInterruptedWrites(path.c_str()), 0);
+    EXPECT_EQ(removeInterruptedWrites(dir.file("missing/config.xml").c_str()), -1);
+    rmdir(dir.file("config.xml.tmp-DIR123").c_str());
 }

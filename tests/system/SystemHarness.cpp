@@ -243,4 +243,20 @@ void Unit::stop()
     mcuLink = camLink = -1;
 }
 
+std::string xmlLeaf(const std::string &xml, const std::string &name)
+{
+    size_t at = xml.find("<" + name + ">");
+    if (at == std::string::npos) {
+        return "";
+    }
+    at += name.size() + 2;
+    return xml.substr(at, xml.find('<', at) - at);
+}
+
+ino_t inodeOf(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 } // namespace harness

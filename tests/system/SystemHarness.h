@@ -32,6 +32,10 @@ size_t countOf(const std::string &haystack, const std::string &needle);
 // output on failure.
 std::string runSql(const std::string &db, const std::string &sql);
 bool replaceInFile(const std::string &path, const std::string &from, const std::string &to);
+// The text of the first leaf <name> in an XML text, as stored ("" when absent).
+std::string xmlLeaf(const std::string &xml, const std::string &name);
+// The inode of path (a settings save replaces the file by a new one), 0 when it is missing.
+ino_t inodeOf(const std::string &path);
 
 // A pty linked at path (e.g. /dev/ttyAMA2), held by platform/ptylink; what the unit writes lands in
 // capture. The pid of the holder, or -1.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs the unit in its sandbox, reboots it and releases it, then checks that this machine saw none of
-# it: the kernel setting the unit turns off, the boot and the sandbox's stand-in call log.
+# it: the kernel setting the unit turns off, the boot, the resolver file and the sandbox's stand-in
+# call log.
 set -euo pipefail
 repo=$1; build=$2
 before_ts=$(cat /proc/sys/net/ipv4/tcp_timestamps)
 before_boot=$(cat /proc/sys/kernel/random/boot_id)
+before_resolv=$(cat /etc/resolv.conf 2>/dev/null || true)
 calls=$("$repo/platform/sandbox" --build "$build" -- bash -c '
   "$PTZ_BUILD_DIR/platform/ptylink" /dev/ttyAMA2 & a=$!
   "$PTZ_BUILD_DIR/platform/ptylink" /dev/ttyAMA1 & b=$!
@@ -20,5 +22,6 @@ grep -q '^sysctl -w net.ipv4.tcp_timestamps=0$' <<<"$calls" || { echo "sysctl st
 grep -q '^reboot$' <<<"$calls" || { echo "reboot stand-in not called"; exit 1; }
 [ "$(cat /proc/sys/net/ipv4/tcp_timestamps)" = "$before_ts" ] || { echo "host tcp_timestamps changed"; exit 1; }
 [ "$(cat /proc/sys/kernel/random/boot_id)" = "$before_boot" ] || { echo "host rebooted?"; exit 1; }
+[ "$(cat /etc/resolv.conf 2>/dev/null || true)" = "$before_resolv" ] || { echo "host resolv.conf changed"; exit 1; }
 [ ! -e /mnt/mtd ] || [ -z "$(ls -A /mnt/mtd 2>/dev/null)" ] || { echo "host /mnt/mtd touched"; exit 1; }
 echo "host unchanged"

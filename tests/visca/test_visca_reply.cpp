@@ -12,11 +12,14 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-enum Op { OP_COMMAND, OP_INQUIRY };
+// OP_ADDRESS_SET runs through the library only: the camera object never sends it.
+enum Op { OP_COMMAND, OP_INQUIRY, OP_ADDRESS_SET };
 
 struct ReplyCase {
     const char *label;
@@ -55,10 +58,26 @@ const std::vector<ReplyCase> kCases = {
     {"strict_visca_over_ip_inquiry", RIG_IP, {"--strict", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
     {"visca_over_ip_replies_to_52381", RIG_IP, {"--reply-port", "52381", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS,
      CTRL_RESULT_SUCC, false, true},
+    // Network-change announcements (88 38 FF, 90 38 FF) answer nothing: the wait goes on.
+    {"announcements_before_the_replies", RIG_ALL, {"--reply", "announce"}, 1, OP_COMMAND, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"announcements_before_the_answer", RIG_ALL, {"--reply", "announce", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS,
+     CTRL_RESULT_SUCC, false, true},
+    {"announcement_between_ack_and_completion", RIG_ALL, {"--reply", "announce-between"}, 1, OP_COMMAND, VISCA_SUCCESS,
+     CTRL_RESULT_SUCC, false, true},
+    {"announcement_alone", RIG_ALL, {"--reply", "announce-only"}, 1, OP_COMMAND, VISCA_TIMEOUT, CTRL_RESULT_TIMEOUT, true, true},
+    {"announcement_alone_to_an_inquiry", RIG_ALL, {"--reply", "announce-only"}, 1, OP_INQUIRY, VISCA_TIMEOUT, CTRL_RESULT_TIMEOUT,
+     true, true},
+    {"address_set", RIG_ALL, {}, 1, OP_ADDRESS_SET, VISCA_SUCCESS, CTRL_RESULT_SUCC, false, true},
+    {"address_set_after_announcements", RIG_ALL, {"--reply", "announce"}, 1, OP_ADDRESS_SET, VISCA_SUCCESS, CTRL_RESULT_SUCC,
+     false, true},
+    // The address byte of a reply is not the controller's to judge.
+    {"replies_from_another_address", RIG_ALL, {"--reply-head", "B0", "--set", "ae=0A"}, 1, OP_INQUIRY, VISCA_SUCCESS,
+     CTRL_RESULT_SUCC, false, true},
 };
 
 const std::string kPanTiltStop = "81 01 06 01 00 00 03 03 FF";
 const std::string kAeInquiry = "81 09 04 39 FF";
+const std::string kAddressSet = "88 30 01 FF";
 const std::string kIpReset = "02 00 00 01 00 00 00 00 01";
 
 // The same table runs through the library (reply timeout 1 s) and through the camera object the
@@ -81,6 +100,9 @@ std::vector<Param> allParams()
     std::vector<Param> out;
     for (Layer layer : {LAYER_LIBRARY, LAYER_CAMERA}) {
         for (size_t i = 0; i < kCases.size(); i++) {
+            if (layer == LAYER_CAMERA && kCases[i].op == OP_ADDRESS_SET) {
+                continue;
+            }
             for (int t = RIG_PTY; t <= RIG_WS; t <<= 1) {
                 if ((kCases[i].transports & t) != 0) {
                     out.push_back({i, t, layer});
@@ -128,7 +150,17 @@ TEST_P(ViscaReply, Case)
         result = c.op == OP_COMMAND ? rig.camera()->ptzCtrl(CTRL_PTZ_STOP, &param)
                                     : rig.camera()->imageCtrl(CTRL_IMAGE_INQ_AE_MODE, &param);
     } else {
-        result = c.op == OP_COMMAND ? VISCA_set_pantilt_stop(rig.client(), 0, 0) : VISCA_get_auto_exp_mode(rig.client(), &mode);
+        switch (c.op) {
+        case OP_COMMAND:
+            result = VISCA_set_pantilt_stop(rig.client(), 0, 0);
+            break;
+        case OP_INQUIRY:
+            result = VISCA_get_auto_exp_mode(rig.client(), &mode);
+            break;
+        default:
+            result = VISCA_set_address(rig.client(), 1);
+            break;
+        }
     }
     long long took = monoMs() - start;
 
@@ -156,7 +188,8 @@ TEST_P(ViscaReply, Case)
         expected.push_back(kIpReset);
     }
     if (c.received) {
-        expected.push_back(onWire(transport, c.op == OP_COMMAND ? kPanTiltStop : kAeInquiry, c.op == OP_INQUIRY, 1));
+        const std::string &message = c.op == OP_COMMAND ? kPanTiltStop : (c.op == OP_INQUIRY ? kAeInquiry : kAddressSet);
+        expected.push_back(onWire(transport, message, c.op == OP_INQUIRY, 1));
     }
     rig.sim().waitFor("RX", expected.size(), 2000);
     EXPECT_EQ(expected, rig.received());
@@ -208,11 +241,95 @@ TEST(ViscaOverIp, MergedAckAndCompletionInOneDatagram)
     ViscaRig rig;
     ASSERT_TRUE(rig.open(RIG_IP, {"--reply", "merged", "--strict"}));
     VISCA_set_wait_reply(rig.client(), 1);
-    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0));
+    // From 0x80 on, header bytes look like the head of a reply: only a stripped header passes.
+    const uint32_t sequences[] = {1, 0x80, 0xFF, 0x9051FF};
+    for (uint32_t sequence : sequences) {
+        rig.client()->ipSequence = sequence;
+        EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(rig.client(), 0, 0)) << sequence;
+    }
     std::vector<std::string> tx = rig.sim().texts("TX");
-    ASSERT_EQ(2u, tx.size());
-    EXPECT_EQ("02 01 00 01 00 00 00 00 01", tx[0]);                   // reset acknowledged
-    EXPECT_EQ("01 11 00 06 00 00 00 01 90 41 FF 90 51 FF", tx[1]); // one header for both replies
+    ASSERT_EQ(5u, tx.size());
+    EXPECT_EQ("02 01 00 01 00 00 00 00 01", tx[0]); // reset acknowledged
+    for (size_t i = 0; i < 4; i++) {
+        // One header for both replies.
+        EXPECT_EQ("01 11 00 06 " + ipHeaderHex(false, 6, sequences[i]).substr(12) + " 90 41 FF 90 51 FF", tx[i + 1]);
+    }
+}
+
+// An error carrying the inquiry's own sequence number is the inquiry's answer, whatever its socket:
+// the keyboard is free again at once, and a stop goes straight out.
+TEST(ViscaOverIp, InquiryErrorOnASocketEndsTheInquiryAtOnce)
+{
+    ViscaRig rig;
+    ASSERT_TRUE(rig.openCamera(RIG_IP, {"--strict", "--script", "error-on-socket"}, 0));
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    int inquiry = -1;
+    long long took = 0;
+    std::thread asking([&] {
+        long long start = monoMs();
+        inquiry = rig.camera()->imageCtrl(CTRL_IMAGE_INQ_AE_MODE, &param);
+        took = monoMs() - start;
+    });
+    ASSERT_TRUE(rig.sim().waitFor("RX", 2, 2000)); // reset, inquiry
+    long long pressed = monoMs();
+    CtrlParam stop;
+    memset(&stop, 0, sizeof(stop));
+    // While the inquiry holds the camera a command is refused as busy; the keyboard keeps trying.
+    while (rig.camera()->ptzCtrl(CTRL_PTZ_STOP, &stop) != CTRL_RESULT_SUCC && monoMs() - pressed < 8000) {
+        usleep(5 * 1000);
+    }
+    long long stopped = monoMs() - pressed;
+    asking.join();
+    EXPECT_EQ(CTRL_RESULT_FAIL, inquiry);
+    EXPECT_LT(took, 100);
+    EXPECT_LT(stopped, 500);
+    rig.sim().waitFor("RX", 3, 2000);
+    std::vector<std::string> rx = rig.received();
+    ASSERT_EQ(3u, rx.size());
+    EXPECT_EQ(onWire(RIG_IP, kAeInquiry, true, 1), rx[1]);
+    EXPECT_EQ(onWire(RIG_IP, kPanTiltStop, false, 2), rx[2]);
+    EXPECT_EQ("01 11 00 04 00 00 00 01 90 61 02 FF", rig.sim().texts("TX")[1]);
+}
+
+// The error of a request that was given up arrives during the next one: its older sequence number
+// says it is not the answer.
+TEST(ViscaOverIp, LateErrorOfAnEarlierRequestIsReadPast)
+{
+    ViscaRig rig;
+    ASSERT_TRUE(rig.open(RIG_IP, {"--strict", "--script", "late-error,slow", "--late-ms", "1300", "--set", "ae=0B"}));
+    VISCA_set_wait_reply(rig.client(), 1);
+    EXPECT_EQ(VISCA_TIMEOUT, VISCA_set_pantilt_stop(rig.client(), 0, 0));
+    VISCA_set_timeout(rig.client(), 3);
+    uint8_t mode = 0xEE;
+    long long start = monoMs();
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_get_auto_exp_mode(rig.client(), &mode));
+    EXPECT_GE(monoMs() - start, 1000);
+    EXPECT_EQ(0x0B, mode);
+    std::vector<std::string> tx = rig.sim().texts("TX");
+    ASSERT_EQ(3u, tx.size());
+    EXPECT_EQ("01 11 00 04 00 00 00 01 90 61 02 FF", tx[1]);    // during the inquiry
+    EXPECT_EQ("01 11 00 04 00 00 00 02 90 50 0B FF", tx[2]);
+}
+
+// A serial camera that answers from 90 whatever address it was given.
+TEST(ViscaSerial, RepliesFromAFixedAddressCount)
+{
+    ViscaRig rig;
+    ASSERT_TRUE(rig.startSim(RIG_PTY, {"--set", "address=3", "--reply-head", "90", "--set", "ae=0A"}));
+    VISCAClientParam_t p = rig.param();
+    p.address = 3;
+    VISCAClient_t *client = VISCA_creat_client(&p, 0, 0);
+    ASSERT_NE(nullptr, client);
+    VISCA_set_timeout(client, 1);
+    VISCA_set_wait_reply(client, 1);
+    uint8_t mode = 0xEE;
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_set_pantilt_stop(client, 0, 0));
+    EXPECT_EQ(VISCA_SUCCESS, VISCA_get_auto_exp_mode(client, &mode));
+    EXPECT_EQ(0x0A, mode);
+    VISCA_destroy_client(&client);
+    EXPECT_EQ((std::vector<std::string>{"83 01 06 01 00 00 03 03 FF", "83 09 04 39 FF"}), rig.received());
+    EXPECT_EQ((std::vector<std::string>{"90 41 FF", "90 51 FF", "90 50 0A FF"}), rig.sim().texts("TX"));
 }
 
 TEST(ViscaOverIp, SequenceNumbersCountUpAndWrap)
