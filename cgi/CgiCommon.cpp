@@ -180,10 +180,14 @@ void setTimeval(struct timeval *tv, long sec, long usec)
     tv->tv_usec = usec;
 }
 
-int recvCgiReply(int fd, CgiMsgHeader *header, void *payload, size_t payloadMax, size_t *payloadLen)
+namespace {
+
+// recvCgiReply; with allowEmpty a reply without payload is read as an empty one.
+int recvReply(int fd, CgiMsgHeader *header, void *payload, size_t payloadMax, size_t *payloadLen, bool allowEmpty)
 {
     if (header == nullptr)
         return WEB_RESULT_FAIL;
+    memset(header, 0, sizeof(*header));
     if (payloadLen != nullptr)
         *payloadLen = 0;
     const int64_t deadline = nowMs() + CGI_REPLY_TIMEOUT_SEC * 1000;
@@ -199,7 +203,7 @@ int recvCgiReply(int fd, CgiMsgHeader *header, void *payload, size_t payloadMax,
     if (payload == nullptr)
         return WEB_RESULT_OK;
     if (header->msgLen <= CGI_MSG_HEADER_LEN)
-        return WEB_RESULT_FAIL;
+        return allowEmpty && header->msgLen == CGI_MSG_HEADER_LEN ? WEB_RESULT_OK : WEB_RESULT_FAIL;
     size_t want = static_cast<size_t>(header->msgLen) - CGI_MSG_HEADER_LEN;
     if (want > CGI_REPLY_PAYLOAD_MAX)
         want = CGI_REPLY_PAYLOAD_MAX;
@@ -213,17 +217,49 @@ int recvCgiReply(int fd, CgiMsgHeader *header, void *payload, size_t payloadMax,
     return WEB_RESULT_OK;
 }
 
-int cgiExchange(int msgType, const void *request, int requestLen, CgiMsgHeader *header, void *payload,
-                size_t payloadMax, size_t *payloadLen)
+int exchange(int msgType, const void *request, int requestLen, CgiMsgHeader *header, void *payload,
+             size_t payloadMax, size_t *payloadLen, bool allowEmpty)
 {
     int fd = connectUnixSocket(PATH_CGI_SERVER_SOCK);
     if (fd < 0)
         return WEB_RESULT_FAIL;
     int result = WEB_RESULT_FAIL;
     if (sendCgiRequest(fd, msgType, request, requestLen) == 0)
-        result = recvCgiReply(fd, header, payload, payloadMax, payloadLen);
+        result = recvReply(fd, header, payload, payloadMax, payloadLen, allowEmpty);
     close(fd);
     return result;
+}
+
+} // namespace
+
+int recvCgiReply(int fd, CgiMsgHeader *header, void *payload, size_t payloadMax, size_t *payloadLen)
+{
+    return recvReply(fd, header, payload, payloadMax, payloadLen, false);
+}
+
+int cgiExchangeList(int msgType, const void *request, int requestLen, size_t recordSize, void *payload,
+                    size_t payloadMax, size_t *count)
+{
+    if (count == nullptr || recordSize == 0 || payload == nullptr)
+        return WEB_RESULT_FAIL;
+    *count = 0;
+    CgiMsgHeader header;
+    size_t got = 0;
+    // Never more than whole records: a list cut at the buffer still ends on a record.
+    size_t room = payloadMax - payloadMax % recordSize;
+    int r = exchange(msgType, request, requestLen, &header, payload, room, &got, true);
+    if (r != WEB_RESULT_OK)
+        return r;
+    if (header.success != 1 || got % recordSize != 0)
+        return WEB_RESULT_FAIL;
+    *count = got / recordSize;
+    return WEB_RESULT_OK;
+}
+
+int cgiExchange(int msgType, const void *request, int requestLen, CgiMsgHeader *header, void *payload,
+                size_t payloadMax, size_t *payloadLen)
+{
+    return exchange(msgType, request, requestLen, header, payload, payloadMax, payloadLen, false);
 }
 
 cJSON *readJsonBody()
@@ -265,6 +301,33 @@ bool jsonGetString(const cJSON *object, const char *name, char *buf, size_t size
         return false;
     snprintf(buf, size, "%s", item->valuestring);
     return true;
+}
+
+void printJsonDocument(const cJSON *document)
+{
+    char *text = document != nullptr ? cJSON_Print(document) : nullptr;
+    if (text == nullptr) {
+        fputs("Failed to print monitor.\n", stderr);
+        printHttpResult(WEB_RESULT_FAIL);
+        return;
+    }
+    printHttpText(text);
+    cJSON_free(text);
+}
+
+bool jsonAddField(cJSON *object, const char *name, const char *field, size_t width)
+{
+    if (object == nullptr || name == nullptr || field == nullptr)
+        return false;
+    size_t len = strnlen(field, width);
+    char *text = static_cast<char *>(malloc(len + 1));
+    if (text == nullptr)
+        return false;
+    memcpy(text, field, len);
+    text[len] = '\0';
+    bool added = cJSON_AddStringToObject(object, name, text) != nullptr;
+    free(text);
+    return added;
 }
 
 __attribute__((weak)) int cgiProgramAccess()

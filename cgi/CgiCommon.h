@@ -58,6 +58,12 @@ int recvCgiReply(int fd, CgiMsgHeader *header, void *payload, size_t payloadMax,
 int cgiExchange(int msgType, const void *request, int requestLen, CgiMsgHeader *header, void *payload,
                 size_t payloadMax, size_t *payloadLen);
 
+// One exchange whose answer is a list of recordSize-byte records: WEB_RESULT_OK with *count records
+// in payload (0 for a successful answer without payload); WEB_RESULT_FAIL for a failed answer or a
+// payload that is not a whole number of records; or the waiting results of recvCgiReply.
+int cgiExchangeList(int msgType, const void *request, int requestLen, size_t recordSize, void *payload,
+                    size_t payloadMax, size_t *count);
+
 // The request's JSON body (CONTENT_LENGTH bytes of standard input, at most the body limit); null
 // when absent, too long, unreadable or not JSON. The caller deletes it.
 cJSON *readJsonBody();
@@ -65,6 +71,14 @@ cJSON *readJsonBody();
 // JSON members of the expected type; false when absent or of another type.
 bool jsonGetInt(const cJSON *object, const char *name, int *value);
 bool jsonGetString(const cJSON *object, const char *name, char *buf, size_t size);
+
+// Prints the document with cJSON's formatted printer through printHttpText; when it cannot be
+// printed, "Failed to print monitor." on standard error and the result -1. The caller deletes it.
+void printJsonDocument(const cJSON *document);
+
+// Adds the text of a fixed-width field (width bytes, terminated or not) as the string member name;
+// false when it cannot be added.
+bool jsonAddField(cJSON *object, const char *name, const char *field, size_t width);
 
 // The access the running program needs: WEB_ACCESS_ADMIN unless the program defines its own.
 int cgiProgramAccess();

@@ -8,6 +8,7 @@
 
 #include "common/CgiMsg.h"
 #include "status/SysStatus.h"
+#include "store/CustomButton.h"
 #include "store/DeviceInfo.h"
 #include "store/SettingsRecords.h"
 
@@ -93,6 +94,13 @@ struct CgiServerUpgradeInfo {
 };
 static_assert(sizeof(CgiServerUpgradeInfo) == 80, "CgiServerUpgradeInfo is 80 bytes");
 static_assert(offsetof(CgiServerUpgradeInfo, upgradeFileName) == 16, "CgiServerUpgradeInfo layout");
+
+struct CgiCustomButtonInfo {
+    int32_t item; // button number, 1..32
+    CustomButton button;
+};
+static_assert(sizeof(CgiCustomButtonInfo) == 7724, "CgiCustomButtonInfo is 7724 bytes");
+static_assert(offsetof(CgiCustomButtonInfo, button) == 4, "CgiCustomButtonInfo layout");
 
 static_assert(sizeof(DeviceInfo) == 376, "DeviceInfo travels as a 376-byte image");
 static_assert(sizeof(DisableFunc) == 20, "DisableFunc travels as a 20-byte image");
