@@ -1,6 +1,6 @@
 // A test-only web program over the shared module and entry, built twice: for any valid user
 // (PROBE_ANY_USER) and for admins. It sends one request of the query field "type" (CGI_MSG_NOOP when
-// absent) with, for "json=1", the JSON body's number "value" as an int32 payload. With "record=N" the
+// absent) with, for a JSON body, its number "value" as an int32 payload. With "record=N" the
 // reply is a list of N-byte records, printed as {"result":"0","data":[{"text":...}]} with each record's
 // first 32 bytes as a text field; otherwise the result code is printed.
 #include <cjson/cJSON.h>
@@ -35,7 +35,8 @@ int cgiMain()
     int record = formInt("record", 0);
     int32_t value = 0;
     int payloadLen = 0;
-    if (formInt("json", 0) == 1) {
+    const char *contentType = getenv("CONTENT_TYPE");
+    if (contentType != nullptr && strcmp(contentType, "application/json") == 0) {
         cJSON *body = readJsonBody();
         int v = 0;
         bool got = body != nullptr && jsonGetInt(body, "value", &v);
