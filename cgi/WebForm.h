@@ -9,6 +9,10 @@
 
 // Body limit of form and JSON bodies.
 #define WEB_FORM_BODY_LIMIT (256 * 1024)
+// The configuration upload: its file, and the body that carries it with the multipart framing, so
+// that a file somewhat above the file limit is still read and answered with its own result code.
+#define WEB_UPLOAD_FILE_LIMIT 1048576
+#define WEB_UPLOAD_BODY_LIMIT (WEB_UPLOAD_FILE_LIMIT + 64 * 1024)
 
 enum WebFormResult {
     WEB_FORM_OK = 0,
