@@ -339,8 +339,7 @@ TEST(CgiReply, ListAnswersCarryTheirLengthAndRecords)
     request.msgType = CGI_MSG_GET_DEVICES;
     request.reserved[5] = 0x77; // a reply never copies the request's other bytes
     EXPECT_EQ(replyCgiMessage(sv[0], &request, true, 0), 0);
-    DeviceInfo three[3];
-    memset(three, 0, sizeof(three));
+    DeviceInfo three[3] = {};
     for (int i = 0; i < 3; i++) {
         three[i].channel = i + 1;
         snprintf(three[i].ip, sizeof(three[i].ip), "192.168.5.%d", 10 + i);
