@@ -1,7 +1,6 @@
 // Web-request server; see CgiServer.h.
 #include "app/CgiServer.h"
 
-#include <cerrno>
 #include <cstring>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -17,23 +16,6 @@ void *cgiServerThread(void *arg)
 {
     static_cast<CgiServer *>(arg)->doCgiServerThreadBody();
     return nullptr;
-}
-
-int writeAll(int fd, const void *data, size_t len)
-{
-    const unsigned char *p = static_cast<const unsigned char *>(data);
-    while (len > 0) {
-        ssize_t n = send(fd, p, len, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return -1;
-        }
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return 0;
 }
 
 } // namespace
@@ -118,8 +100,8 @@ void CgiServer::doCgiServerThreadBody()
 int sendMessage(int clientFd, CgiMsgHeader *header, const void *payload, int len)
 {
     if (header == nullptr || len < 0 || (len > 0 && payload == nullptr) ||
-        writeAll(clientFd, header, CGI_MSG_HEADER_LEN) != 0 ||
-        (len > 0 && writeAll(clientFd, payload, static_cast<size_t>(len)) != 0)) {
+        sendAllBytes(clientFd, header, CGI_MSG_HEADER_LEN) != 0 ||
+        (len > 0 && sendAllBytes(clientFd, payload, static_cast<size_t>(len)) != 0)) {
         LOG_ERR("write socket fail");
         return -1;
     }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "cgi/WebForm.h"
+#include "common/AfUnixServer.h"
 #include "common/Paths.h"
 
 namespace {
@@ -24,21 +25,6 @@ int64_t nowMs()
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-bool writeAll(int fd, const void *data, size_t len)
-{
-    const char *p = static_cast<const char *>(data);
-    while (len > 0) {
-        ssize_t n = send(fd, p, len, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Waits until fd is readable or the deadline passes: 1 readable, 0 time-out, -1 error.
@@ -128,9 +114,9 @@ int sendCgiRequest(int fd, int msgType, const void *payload, int payloadLen)
     memset(&header, 0, sizeof(header));
     header.msgType = msgType;
     header.msgLen = CGI_MSG_HEADER_LEN + payloadLen;
-    if (!writeAll(fd, &header, sizeof(header)))
+    if (sendAllBytes(fd, &header, sizeof(header)) != 0)
         return -1;
-    if (payloadLen > 0 && !writeAll(fd, payload, static_cast<size_t>(payloadLen)))
+    if (payloadLen > 0 && sendAllBytes(fd, payload, static_cast<size_t>(payloadLen)) != 0)
         return -1;
     return 0;
 }

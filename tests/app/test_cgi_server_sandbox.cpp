@@ -134,6 +134,18 @@ int threadsNamed(const char *name)
     return count;
 }
 
+// The count of threads named name once it has settled at want (a new thread names itself first thing),
+// or what it is after 2 s.
+int settledThreads(const char *name, int want)
+{
+    int n = threadsNamed(name);
+    for (int i = 0; i < 200 && n != want; i++) {
+        usleep(10000);
+        n = threadsNamed(name);
+    }
+    return n;
+}
+
 // A web.xml with admin/admin stored plain (a file of an older release) and a guest.
 const char *kPlainWebXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<content>\n\t<userInfo>\n"
                            "\t\t<item id=\"1\">\n\t\t\t<username>admin</username>\n\t\t\t<password>admin</password>\n"
@@ -277,8 +289,9 @@ TEST_F(CgiServerTest, AChangeOfTheWebUsersEndsCachedLogins)
 
 TEST_F(CgiServerTest, OneServerThreadWhateverRunIsCalled)
 {
-    EXPECT_EQ(threadsNamed("CGI_SERVER"), 1);
+    EXPECT_EQ(settledThreads("CGI_SERVER", 1), 1);
     EXPECT_EQ(server->run(), 0);
+    usleep(50000); // time for a second thread, were there one, to name itself
     EXPECT_EQ(threadsNamed("CGI_SERVER"), 1);
     EXPECT_EQ(ask(CGI_MSG_NOOP, nullptr, 0).header.success, 1);
     EXPECT_EQ(server->deinit(), 0);
