@@ -1,0 +1,300 @@
+// The device pages of the running unit in its sandbox, driven by keys and joystick from the keypad
+// simulator and read from the software panel's text grid: cameras are added on the two forms and
+// land in devices.db, the lists browse and connect, and a delete needs its confirmation and spares
+// cameras 1..7.
+#include "tests/system/PanelKeys.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+using namespace harness;
+using namespace keystest;
+
+namespace {
+
+const int kValueColumn = 21;
+const std::string kBlankRow(40, ' ');
+
+std::string storedCamera(int channel)
+{
+    return runSql(DEVICES_DB, "SELECT CHANNEL, IP, CTRL_PORT, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, ADDRESS, "
+                              "BAUDRATE FROM VIDEO_CONFERENCE_DEVICES WHERE CHANNEL = " +
+                                  std::to_string(channel) + ";");
+}
+
+class DevicePages : public PanelKeysTest {
+protected:
+    // After a store the controller reconnects camera 1 and shows its control page; keys sent while
+    // it connects are dropped.
+    void waitReconnected(size_t logFrom)
+    {
+        ASSERT_TRUE(waitForText(APP_LOG, "camera 1 connected (", 8000, logFrom)) << readFile(APP_LOG).substr(logFrom);
+        ASSERT_TRUE(waitRow(4, "Camera      : 1 ")) << grid();
+    }
+    // A prompt holds the menus' thread for a second; the next key waits for it to go.
+    void waitPromptGone() { ASSERT_TRUE(waitFor([&] { return row(15) == kBlankRow; })) << grid(); }
+    void expectPrompt(const std::string &text)
+    {
+        ASSERT_TRUE(waitRow(15, text)) << grid();
+        waitPromptGone();
+    }
+    void openSettingsRow(int settingsRow)
+    {
+        openSettings();
+        ASSERT_FALSE(HasFatalFailure());
+        toRow(settingsRow);
+    }
+    // The list's position text and the camera number of the entry shown.
+    void expectEntry(const std::string &position, const std::string &camera)
+    {
+        ASSERT_TRUE(waitRow(5, position)) << grid();
+        EXPECT_TRUE(waitValue(6, kValueColumn, camera + " "))
+            << grid() << runSql(DEVICES_DB, "SELECT ID, CHANNEL, ADDRESS FROM VIDEO_CONFERENCE_DEVICES;");
+    }
+};
+
+TEST_F(DevicePages, NetworkFormStoresSonyCameraWithItsPortAndAsksOthersForOne)
+{
+    openSettingsRow(3);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(2, "Network Device")) << grid();
+    ASSERT_TRUE(waitValue(4, 1, "      >  Camera   : -")) << grid();
+    // Out of range, then Left takes the digits back one by one.
+    type("300");
+    press(KEY_ENTER);
+    expectPrompt("Input is illegal");
+    for (int i = 0; i < 3; i++) {
+        deflect(JOY_LEFT);
+        usleep(100 * 1000);
+    }
+    ASSERT_TRUE(waitValue(4, kValueColumn, "-  ")) << grid();
+    type("12");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(5, kValueColumn, "VISCA(UDP)      ")) << grid();
+    EXPECT_EQ(cursorRow(), 5);
+    deflect(JOY_RIGHT);
+    ASSERT_TRUE(waitValue(5, kValueColumn, "SONY VISCA(UDP) ")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(6, kValueColumn, "  -.   .   .   ")) << grid();
+    type("192168005R172");
+    ASSERT_TRUE(waitValue(6, kValueColumn, "192.168.005.172")) << grid();
+    size_t logFrom = readFile(APP_LOG).size();
+    press(KEY_ENTER);
+    // No port line: the camera is stored at once with Sony's port.
+    ASSERT_TRUE(waitRow(15, "Successfully")) << grid();
+    EXPECT_EQ(row(7).substr(kValueColumn - 1), std::string(20, ' ')) << grid();
+    EXPECT_EQ(storedCamera(12), "12|192.168.5.172|52381|sony visca udp|visca|1|9600\n");
+    // The controller reconnects the current camera, whose control page replaces the form.
+    waitReconnected(logFrom);
+
+    // VISCA over TCP asks for its port; Back on an empty line walks the form back a line.
+    openSettingsRow(3);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(2, "Network Device")) << grid();
+    type("13");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(5, kValueColumn, "VISCA(UDP)      ")) << grid();
+    for (const char *shown : {"SONY VISCA(UDP) ", "VISCA(TCP)      "}) {
+        deflect(JOY_RIGHT);
+        ASSERT_TRUE(waitValue(5, kValueColumn, shown)) << grid();
+    }
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(6, kValueColumn, "  -.   .   .   ")) << grid();
+    press(KEY_BACK);
+    ASSERT_TRUE(waitValue(5, kValueColumn, "VISCA(UDP)      ")) << grid();
+    EXPECT_EQ(row(6).substr(kValueColumn - 1), std::string(20, ' ')) << grid();
+    // Left goes round the other way: VISCA(UDP) -> ONVIF -> VISCA(TCP).
+    for (const char *shown : {"ONVIF           ", "VISCA(TCP)      "}) {
+        deflect(JOY_LEFT);
+        ASSERT_TRUE(waitValue(5, kValueColumn, shown)) << grid();
+    }
+    press(KEY_ENTER);
+    type("192168005R173");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(7, 1, "      >  Port     : -")) << grid();
+    type("5678");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(15, "Successfully")) << grid();
+    EXPECT_EQ(storedCamera(13), "13|192.168.5.173|5678|visca tcp|visca|1|9600\n");
+}
+
+TEST_F(DevicePages, AnalogFormStoresPelcoCameraWithAddressAndBaud)
+{
+    openSettingsRow(4);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(4, "Analog Device")) << grid();
+    ASSERT_TRUE(waitValue(6, 1, "      >  Camera   : -")) << grid();
+    type("9");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(8, kValueColumn, "VISCA  ")) << grid();
+    // Serial VISCA takes addresses 1..7 on a one-digit line.
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(10, kValueColumn, "-")) << grid();
+    type("8");
+    press(KEY_ENTER);
+    expectPrompt("Input is illegal");
+    // Back clears the typed digit, then walks back to the protocol.
+    press(KEY_BACK);
+    ASSERT_TRUE(waitValue(10, kValueColumn, "- ")) << grid();
+    press(KEY_BACK);
+    ASSERT_TRUE(waitFor([&] { return cursorRow() == 8; })) << grid();
+    EXPECT_EQ(row(10).substr(kValueColumn - 1), std::string(20, ' ')) << grid();
+    deflect(JOY_RIGHT);
+    ASSERT_TRUE(waitValue(8, kValueColumn, "PELCO-D")) << grid();
+    press(KEY_ENTER);
+    // Pelco takes a byte: 300 is refused, 20 taken.
+    type("300");
+    press(KEY_ENTER);
+    expectPrompt("Input is illegal");
+    press(KEY_BACK);
+    ASSERT_TRUE(waitValue(10, kValueColumn, "-  ")) << grid();
+    type("20");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(12, kValueColumn, "9600  ")) << grid();
+    // Left from 9600 down to 1200 wraps to 115200; Right from there wraps back to 1200.
+    for (const char *shown : {"4800  ", "2400  ", "1200  ", "115200"}) {
+        deflect(JOY_LEFT);
+        ASSERT_TRUE(waitValue(12, kValueColumn, shown)) << grid();
+    }
+    for (const char *shown : {"1200  ", "2400  "}) {
+        deflect(JOY_RIGHT);
+        ASSERT_TRUE(waitValue(12, kValueColumn, shown)) << grid();
+    }
+    size_t logFrom = readFile(APP_LOG).size();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(15, "Successfully")) << grid();
+    // The network half of a new camera is the record's default.
+    EXPECT_EQ(storedCamera(9), "9|192.168.5.170|1259|visca udp|pelcod|20|2400\n");
+    waitReconnected(logFrom);
+
+    // Cameras 1..7 skip the address line: their address is their number, whatever the protocol.
+    openSettingsRow(4);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(4, "Analog Device")) << grid();
+    type("3");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(10, kValueColumn, "3")) << grid();
+    ASSERT_TRUE(waitValue(8, kValueColumn, "VISCA  ")) << grid();
+    deflect(JOY_RIGHT);
+    ASSERT_TRUE(waitValue(8, kValueColumn, "PELCO-D")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(12, kValueColumn, "9600  ")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(15, "Successfully")) << grid();
+    EXPECT_EQ(storedCamera(3), "3|192.168.5.170|1259|visca udp|pelcod|3|9600\n");
+}
+
+class DeviceListPages : public DevicePages {
+protected:
+    void beforeStart() override
+    {
+        // Cameras 12 and 5 on the same Pelco-D line as camera 1. The list shows the newest row first:
+        // with camera 1 renumbered last, it reads 1, 5, 12.
+        for (int channel : {12, 5}) {
+            ASSERT_EQ(runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
+                                         "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
+                                         "VALUES ('192.168.5.171', 1259, '554', " +
+                                             std::to_string(channel) + ", 2400, 'onvif', 'pelcod', " +
+                                             std::to_string(channel) + ", 'ip');"),
+                      "");
+        }
+        ASSERT_EQ(runSql(DEVICES_DB, "UPDATE VIDEO_CONFERENCE_DEVICES SET ID = 100 WHERE CHANNEL = 1;"), "");
+    }
+};
+
+TEST_F(DeviceListPages, ListConnectsByEnterAndDeleteNeedsConfirmationAndSparesCameras1To7)
+{
+    openSettingsRow(5);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(3, "Device List")) << grid();
+    expectEntry("1/3", "1");
+    EXPECT_TRUE(waitValue(11, kValueColumn, "PELCO-D")) << grid();
+    EXPECT_TRUE(waitValue(13, kValueColumn, "2400")) << grid();
+    deflect(JOY_DOWN);
+    expectEntry("2/3", "5");
+    deflect(JOY_RIGHT); // +5, at most the last
+    expectEntry("3/3", "12");
+    deflect(JOY_LEFT); // -5, at least the first
+    expectEntry("1/3", "1");
+    deflect(JOY_DOWN);
+    expectEntry("2/3", "5");
+    deflect(JOY_DOWN);
+    expectEntry("3/3", "12");
+    // Enter connects the entry shown; its control page follows.
+    size_t logFrom = readFile(APP_LOG).size();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitForText(APP_LOG, "camera 12 connected (", 8000, logFrom)) << readFile(APP_LOG).substr(logFrom);
+    ASSERT_TRUE(waitRow(4, "Camera      : 12")) << grid();
+    usleep(300 * 1000);
+
+    // The delete list: cameras 1..7 are refused after the confirmation.
+    openSettingsRow(5);
+    deflect(JOY_LEFT);
+    ASSERT_TRUE(waitValue(5, 31, "Delete ")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(3, "Delete Device")) << grid();
+    expectEntry("1/3", "1");
+    for (int entry = 1; entry <= 2; entry++) {
+        SCOPED_TRACE(entry);
+        press(KEY_ENTER);
+        ASSERT_TRUE(waitRow(15, "Confirm delete?")) << grid();
+        press(KEY_ENTER);
+        expectPrompt("Can't delete camera 1-7");
+        deflect(JOY_DOWN);
+        expectEntry(entry == 1 ? "2/3" : "3/3", entry == 1 ? "5" : "12");
+    }
+    EXPECT_EQ(runSql(DEVICES_DB, "SELECT CHANNEL FROM VIDEO_CONFERENCE_DEVICES ORDER BY CHANNEL;"), "1\n5\n12\n");
+    // Back on the confirmation keeps the camera.
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(15, "Confirm delete?")) << grid();
+    press(KEY_BACK);
+    waitPromptGone();
+    EXPECT_EQ(runSql(DEVICES_DB, "SELECT COUNT(*) FROM VIDEO_CONFERENCE_DEVICES;"), "3\n");
+    // Confirmed, the current camera 12 goes; the list shows the entry now last.
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(15, "Confirm delete?")) << grid();
+    press(KEY_ENTER);
+    expectEntry("2/2", "5");
+    EXPECT_EQ(runSql(DEVICES_DB, "SELECT CHANNEL FROM VIDEO_CONFERENCE_DEVICES ORDER BY CHANNEL;"), "1\n5\n");
+    // Camera 1 became the current camera before 12 went: leaving the menus connects it.
+    press(KEY_BACK);
+    ASSERT_TRUE(waitRow(2, "Keyboard Settings")) << grid();
+    logFrom = readFile(APP_LOG).size();
+    press(KEY_BACK);
+    waitReconnected(logFrom);
+}
+
+TEST_F(DevicePages, EmptyListsShowNoDeviceAndEnterDoesNothing)
+{
+    // The cameras go while the unit runs, as a web page could make them go.
+    ASSERT_EQ(runSql(DEVICES_DB, "DELETE FROM VIDEO_CONFERENCE_DEVICES;"), "");
+    openSettingsRow(5);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(3, "Device List")) << grid();
+    ASSERT_TRUE(waitRow(7, "No device saved or")) << grid();
+    EXPECT_TRUE(waitRow(8, "device parameters are invalid")) << grid();
+    std::string shown = grid();
+    press(KEY_ENTER);
+    deflect(JOY_DOWN);
+    deflect(JOY_RIGHT);
+    usleep(500 * 1000);
+    EXPECT_EQ(grid(), shown);
+    press(KEY_BACK);
+    ASSERT_TRUE(waitRow(2, "Keyboard Settings")) << grid();
+
+    ASSERT_TRUE(waitFor([&] { return cursorRow() == 3; })) << grid();
+    toRow(5);
+    deflect(JOY_LEFT);
+    ASSERT_TRUE(waitValue(5, 31, "Delete ")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(3, "Delete Device")) << grid();
+    ASSERT_TRUE(waitRow(7, "No device saved or")) << grid();
+    press(KEY_ENTER);
+    usleep(500 * 1000);
+    EXPECT_EQ(row(15), kBlankRow) << "no confirmation for an empty list";
+    press(KEY_BACK);
+    ASSERT_TRUE(waitRow(2, "Keyboard Settings")) << grid();
+}
+
+} // namespace
