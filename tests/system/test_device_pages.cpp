@@ -8,6 +8,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "common/DispEvMsg.h"
+#include "ui/DisplaySystemEvent.h"
+
 using namespace harness;
 using namespace keystest;
 
@@ -117,6 +120,52 @@ TEST_F(DevicePages, NetworkFormStoresSonyCameraWithItsPortAndAsksOthersForOne)
     press(KEY_ENTER);
     ASSERT_TRUE(waitRow(15, "Successfully")) << grid();
     EXPECT_EQ(storedCamera(13), "13|192.168.5.173|5678|visca tcp|visca|1|9600\n");
+}
+
+TEST_F(DevicePages, OnvifFormAsksForTheLoginAndKeepsItsValuesWhenTheStoreIsRefused)
+{
+    // The store refuses camera 14 until the trigger goes.
+    ASSERT_EQ(runSql(DEVICES_DB, "CREATE TRIGGER refuse14 BEFORE INSERT ON VIDEO_CONFERENCE_DEVICES "
+                                 "WHEN NEW.CHANNEL = 14 BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+              "");
+    openSettingsRow(3);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(2, "Network Device")) << grid();
+    type("14");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(5, kValueColumn, "VISCA(UDP)      ")) << grid();
+    deflect(JOY_LEFT);
+    ASSERT_TRUE(waitValue(5, kValueColumn, "ONVIF           ")) << grid();
+    press(KEY_ENTER);
+    type("192168005R174");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitFor([&] { return cursorRow() == 7; })) << grid();
+    type("80");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitFor([&] { return cursorRow() == 8; })) << grid();
+    // An empty user name is not taken.
+    press(KEY_ENTER);
+    usleep(500 * 1000);
+    EXPECT_EQ(cursorRow(), 8) << grid();
+    // The first press of a digit key gives the digit; another key commits it.
+    type("23");
+    ASSERT_TRUE(waitValue(8, kValueColumn, "23")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitFor([&] { return cursorRow() == 9; })) << grid();
+    // An empty password is taken; the refused store leaves the form as it is.
+    press(KEY_ENTER);
+    expectPrompt("Failed");
+    EXPECT_EQ(cursorRow(), 9) << grid();
+    EXPECT_EQ(storedCamera(14), "");
+    ASSERT_EQ(runSql(DEVICES_DB, "DROP TRIGGER refuse14;"), "");
+    size_t logFrom = readFile(APP_LOG).size();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(15, "Successfully")) << grid();
+    EXPECT_EQ(storedCamera(14), "14|192.168.5.174|80|onvif|visca|1|9600\n");
+    EXPECT_EQ(runSql(DEVICES_DB, "SELECT CTRL_USERNAME || '/' || CTRL_PASSWORD FROM VIDEO_CONFERENCE_DEVICES "
+                                 "WHERE CHANNEL = 14;"),
+              "23/\n");
+    waitReconnected(logFrom);
 }
 
 TEST_F(DevicePages, AnalogFormStoresPelcoCameraWithAddressAndBaud)
@@ -265,11 +314,81 @@ TEST_F(DeviceListPages, ListConnectsByEnterAndDeleteNeedsConfirmationAndSparesCa
     waitReconnected(logFrom);
 }
 
-TEST_F(DevicePages, EmptyListsShowNoDeviceAndEnterDoesNothing)
+class LongDeviceList : public DevicePages {
+protected:
+    void beforeStart() override
+    {
+        // Cameras 1 and 8..16: the list reads 1, 8, 9, .. 16 (newest row first, camera 1 renumbered
+        // last).
+        for (int channel = 16; channel >= 8; channel--) {
+            ASSERT_EQ(runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
+                                         "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
+                                         "VALUES ('192.168.5.171', 1259, '554', 1, 9600, 'visca tcp', 'visca', " +
+                                             std::to_string(channel) + ", 'ip');"),
+                      "");
+        }
+        ASSERT_EQ(runSql(DEVICES_DB, "UPDATE VIDEO_CONFERENCE_DEVICES SET ID = 100 WHERE CHANNEL = 1;"), "");
+    }
+};
+
+TEST_F(LongDeviceList, StepsByFiveAndDeletingTheLastEntryShowsTheNewLast)
 {
-    // The cameras go while the unit runs, as a web page could make them go.
-    ASSERT_EQ(runSql(DEVICES_DB, "DELETE FROM VIDEO_CONFERENCE_DEVICES;"), "");
     openSettingsRow(5);
+    deflect(JOY_LEFT);
+    ASSERT_TRUE(waitValue(5, 31, "Delete ")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(3, "Delete Device")) << grid();
+    expectEntry("1/10", "1");
+    deflect(JOY_UP); // nothing before the first
+    deflect(JOY_RIGHT);
+    expectEntry("6/10", "12");
+    EXPECT_TRUE(waitValue(7, kValueColumn, "VISCA(TCP)     ")) << grid();
+    deflect(JOY_DOWN);
+    expectEntry("7/10", "13");
+    deflect(JOY_DOWN);
+    expectEntry("8/10", "14");
+    deflect(JOY_RIGHT); // at most the last
+    expectEntry("10/10", "16");
+    deflect(JOY_DOWN); // nothing after the last
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(15, "Confirm delete?")) << grid();
+    press(KEY_ENTER);
+    expectEntry("9/9", "15");
+    EXPECT_EQ(runSql(DEVICES_DB, "SELECT COUNT(*) FROM VIDEO_CONFERENCE_DEVICES WHERE CHANNEL = 16;"), "0\n");
+    deflect(JOY_LEFT);
+    expectEntry("4/9", "10");
+    deflect(JOY_UP);
+    expectEntry("3/9", "9");
+    deflect(JOY_LEFT); // at least the first
+    expectEntry("1/9", "1");
+}
+
+TEST_F(DevicePages, ListEmptiedFromOutsideAndEmptyListsDoNothingOnEnter)
+{
+    openSettingsRow(5);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(3, "Device List")) << grid();
+    expectEntry("1/1", "1");
+    // The cameras go and another request reloads the list, as a web page can while the entry shows.
+    ASSERT_EQ(runSql(DEVICES_DB, "DELETE FROM VIDEO_CONFERENCE_DEVICES;"), "");
+    {
+        DisplaySystemEvent reload;
+        ASSERT_EQ(reload.set(DISP_EV_RELOAD_DEVICE_LIST, nullptr, 0), 0);
+        uint8_t *reply = reload.onAck(DISP_EV_HEADER_LEN);
+        ASSERT_NE(reply, nullptr);
+        EXPECT_FALSE(DisplaySystemEvent::isAckOk(reply)) << "an empty list is answered as a failure";
+    }
+    size_t logFrom = readFile(APP_LOG).size();
+    std::string before = grid();
+    press(KEY_ENTER);
+    usleep(1000 * 1000);
+    EXPECT_EQ(countOf(readFile(APP_LOG).substr(logFrom), "connected ("), 0u) << "nothing to connect";
+    EXPECT_EQ(grid(), before);
+    press(KEY_BACK);
+    ASSERT_TRUE(waitRow(2, "Keyboard Settings")) << grid();
+    ASSERT_TRUE(waitFor([&] { return cursorRow() == 3; })) << grid();
+
+    toRow(5);
     press(KEY_ENTER);
     ASSERT_TRUE(waitRow(3, "Device List")) << grid();
     ASSERT_TRUE(waitRow(7, "No device saved or")) << grid();
