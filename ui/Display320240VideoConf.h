@@ -143,10 +143,16 @@ private:
     // Restart when the controller took the request; otherwise the failed prompt and false.
     bool restartAfter(DispEvType type, const void *payload, int len);
     // Device pages (Display320240VideoConfDevices.cpp).
-    // Page, editor row, column and length, label, blanked field, "-" and the row cursor.
-    void openDeviceEntry(int page, int row, const DisplayText &label, int column, int length);
+    // Page, editor row, column and length, label, the field blanked with "-" at its start (or drawn
+    // from a template) and the row cursor.
+    void openDeviceEntry(int page, int row, const DisplayText &label, int column, int length,
+                         const char *fieldTemplate = nullptr);
     // Page, editor row and column, label and the row cursor of a choice line.
     void openDeviceChoice(int page, int row, const DisplayText &label);
+    // A number typed within min..max; one out of range is prompted, an empty line ignored.
+    bool numberInRange(int min, int max);
+    // Whether digits were typed; the number is cleared either way.
+    bool clearTypedNumber();
     void blankNumberCursor();
     void blankTextCursor();
     // Erases the value part of a form row (after the label).

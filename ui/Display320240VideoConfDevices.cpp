@@ -141,17 +141,22 @@ void Display320240VideoConf::showAnalogDevicePage()
     }
 }
 
-void Display320240VideoConf::openDeviceEntry(int page, int row, const DisplayText &label, int column, int length)
+void Display320240VideoConf::openDeviceEntry(int page, int row, const DisplayText &label, int column, int length,
+                                             const char *fieldTemplate)
 {
     mStatus->setPage(page);
     mEditor->setRow(row);
     mEditor->setColumn(column);
     mEditor->setMaxLength(length);
     lcdDisplayString(row, LABEL_COLUMN, pick(label.en, label.cn));
-    char blanks[EDITOR_TEXT_SIZE] = {0};
-    memset(blanks, ' ', static_cast<size_t>(mEditor->getMaxLength()));
-    lcdDisplayString(row, column, blanks);
-    lcdDisplayString(row, column, "-");
+    if (fieldTemplate != nullptr) {
+        lcdDisplayString(row, column, fieldTemplate);
+    } else {
+        char blanks[EDITOR_TEXT_SIZE] = {0};
+        memset(blanks, ' ', static_cast<size_t>(mEditor->getMaxLength()));
+        lcdDisplayString(row, column, blanks);
+        lcdDisplayString(row, column, "-");
+    }
     moveMenuCursor(row, CURSOR_COLUMN);
 }
 
@@ -178,13 +183,7 @@ void Display320240VideoConf::openNetProtocolChoice()
 
 void Display320240VideoConf::openNetIpEntry()
 {
-    mStatus->setPage(MENU_PAGE_NET_DEV_IP);
-    mEditor->setRow(NET_IP_ROW);
-    mEditor->setColumn(IP_COLUMN);
-    mEditor->setMaxLength(IP_LENGTH);
-    lcdDisplayString(NET_IP_ROW, LABEL_COLUMN, pick(LABEL_IP.en, LABEL_IP.cn));
-    lcdDisplayString(NET_IP_ROW, IP_COLUMN, IPV4_TEMPLATE);
-    moveMenuCursor(NET_IP_ROW, CURSOR_COLUMN);
+    openDeviceEntry(MENU_PAGE_NET_DEV_IP, NET_IP_ROW, LABEL_IP, IP_COLUMN, IP_LENGTH, IPV4_TEMPLATE);
 }
 
 void Display320240VideoConf::openNetPortEntry()
@@ -246,6 +245,22 @@ void Display320240VideoConf::showBaudOption(int option)
 void Display320240VideoConf::showAddressTypeOption(int option)
 {
     lcdDisplayString(mEditor->getRow(), mEditor->getColumn(), addressTypeOptionText(option));
+}
+
+bool Display320240VideoConf::numberInRange(int min, int max)
+{
+    int rc = mEditor->checkRange(min, max);
+    if (rc == -1) {
+        promptInputIllegal();
+    }
+    return rc == 0;
+}
+
+bool Display320240VideoConf::clearTypedNumber()
+{
+    bool typed = mEditor->getDigitCount() > 0;
+    mEditor->clearNumber();
+    return typed;
 }
 
 void Display320240VideoConf::blankNumberCursor()
@@ -312,10 +327,7 @@ void Display320240VideoConf::onEnterNetDevice(const DisplayInputNode *)
 
 void Display320240VideoConf::onEnterNetCamera()
 {
-    int rc = mEditor->checkRange(1, 256);
-    if (rc == -1) {
-        promptInputIllegal();
-    } else if (rc == 0) {
+    if (numberInRange(1, 256)) {
         mEditor->storeField(EDIT_FIELD_CAMERA_ID);
         blankNumberCursor();
         openNetProtocolChoice();
@@ -324,15 +336,9 @@ void Display320240VideoConf::onEnterNetCamera()
 
 void Display320240VideoConf::onEnterNetIp()
 {
-    int rc = mEditor->checkIpAddress();
-    if (rc == -1) {
-        promptInputIllegal();
+    if (!storeStaticPart(EDIT_FIELD_HOST)) {
         return;
     }
-    if (rc != 0) {
-        return;
-    }
-    mEditor->storeField(EDIT_FIELD_HOST);
     // Sony's VISCA over IP has its fixed port: the form ends here.
     if (mEditor->getNetworkProtocol() == PROTOCOL_SONY_VISCA_UDP) {
         storeDevice(true, SONY_VISCA_PORT);
@@ -344,12 +350,7 @@ void Display320240VideoConf::onEnterNetIp()
 
 void Display320240VideoConf::onEnterNetPort()
 {
-    int rc = mEditor->checkRange(0, 65535);
-    if (rc == -1) {
-        promptInputIllegal();
-        return;
-    }
-    if (rc != 0) {
+    if (!numberInRange(0, 65535)) {
         return;
     }
     mEditor->storeField(EDIT_FIELD_PORT);
@@ -388,8 +389,7 @@ void Display320240VideoConf::onBackNetDevice(const DisplayInputNode *)
 {
     switch (mStatus->getPage()) {
     case MENU_PAGE_NET_DEV_CAMERA:
-        if (mEditor->getDigitCount() > 0) {
-            mEditor->clearNumber();
+        if (clearTypedNumber()) {
             openNetCameraEntry();
         } else {
             showSettingsMenu();
@@ -404,8 +404,7 @@ void Display320240VideoConf::onBackNetDevice(const DisplayInputNode *)
         onBackNetIp();
         break;
     case MENU_PAGE_NET_DEV_PORT:
-        if (mEditor->getDigitCount() > 0) {
-            mEditor->clearNumber();
+        if (clearTypedNumber()) {
             openNetPortEntry();
         } else {
             mEditor->resetIpParts();
@@ -492,12 +491,7 @@ void Display320240VideoConf::onEnterAnalogDevice(const DisplayInputNode *)
 
 void Display320240VideoConf::onEnterAnalogCamera()
 {
-    int rc = mEditor->checkRange(1, 256);
-    if (rc == -1) {
-        promptInputIllegal();
-        return;
-    }
-    if (rc != 0) {
+    if (!numberInRange(1, 256)) {
         return;
     }
     mEditor->storeField(EDIT_FIELD_CAMERA_ID);
@@ -513,10 +507,7 @@ void Display320240VideoConf::onEnterAnalogCamera()
 void Display320240VideoConf::onEnterAnalogAddress()
 {
     bool visca = mEditor->getAnalogProtocol() == PROTOCOL_VISCA;
-    int rc = visca ? mEditor->checkRange(1, LAST_FIXED_CAMERA) : mEditor->checkRange(0, 255);
-    if (rc == -1) {
-        promptInputIllegal();
-    } else if (rc == 0) {
+    if (visca ? numberInRange(1, LAST_FIXED_CAMERA) : numberInRange(0, 255)) {
         mEditor->storeField(EDIT_FIELD_ADDRESS);
         blankNumberCursor();
         openAnalogBaudChoice();
@@ -527,8 +518,7 @@ void Display320240VideoConf::onBackAnalogDevice(const DisplayInputNode *)
 {
     switch (mStatus->getPage()) {
     case MENU_PAGE_ANALOG_DEV_CAMERA:
-        if (mEditor->getDigitCount() > 0) {
-            mEditor->clearNumber();
+        if (clearTypedNumber()) {
             openAnalogCameraEntry();
         } else {
             showSettingsMenu();
@@ -541,8 +531,7 @@ void Display320240VideoConf::onBackAnalogDevice(const DisplayInputNode *)
         openAnalogCameraEntry();
         break;
     case MENU_PAGE_ANALOG_DEV_ADDRESS:
-        if (mEditor->getDigitCount() > 0) {
-            mEditor->clearNumber();
+        if (clearTypedNumber()) {
             openAnalogAddressEntry(mEditor->getAnalogProtocol());
         } else {
             eraseDeviceValue(ANALOG_ADDRESS_ROW);

@@ -26,6 +26,22 @@ std::string storedCamera(int channel)
                                   std::to_string(channel) + ";");
 }
 
+// A camera row as the web pages store one; the list shows the newest row first.
+std::string addCameraRow(int channel, int address, int baud, const std::string &network, const std::string &analog)
+{
+    return runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, BAUDRATE, "
+                              "NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) VALUES ('192.168.5.171', "
+                              "1259, '554', " +
+                                  std::to_string(address) + ", " + std::to_string(baud) + ", '" + network + "', '" +
+                                  analog + "', " + std::to_string(channel) + ", 'ip');");
+}
+
+// Camera 1 renumbered as the newest row: it comes first in the list.
+std::string moveCameraOneFirst()
+{
+    return runSql(DEVICES_DB, "UPDATE VIDEO_CONFERENCE_DEVICES SET ID = 100 WHERE CHANNEL = 1;");
+}
+
 class DevicePages : public PanelKeysTest {
 protected:
     // After a store the controller reconnects camera 1 and shows its control page; keys sent while
@@ -48,6 +64,25 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         toRow(settingsRow);
     }
+    // The settings row that opens a page, Enter, and the page's title on its row.
+    void openPage(int settingsRow, int titleRow, const std::string &title)
+    {
+        openSettingsRow(settingsRow);
+        ASSERT_FALSE(HasFatalFailure());
+        press(KEY_ENTER);
+        ASSERT_TRUE(waitRow(titleRow, title)) << grid();
+    }
+    void openNetworkForm() { openPage(3, 2, "Network Device"); }
+    void openAnalogForm() { openPage(4, 4, "Analog Device"); }
+    void openDeleteList()
+    {
+        openSettingsRow(5);
+        ASSERT_FALSE(HasFatalFailure());
+        deflect(JOY_LEFT);
+        ASSERT_TRUE(waitValue(5, 31, "Delete ")) << grid();
+        press(KEY_ENTER);
+        ASSERT_TRUE(waitRow(3, "Delete Device")) << grid();
+    }
     // The list's position text and the camera number of the entry shown.
     void expectEntry(const std::string &position, const std::string &camera)
     {
@@ -59,9 +94,8 @@ protected:
 
 TEST_F(DevicePages, NetworkFormStoresSonyCameraWithItsPortAndAsksOthersForOne)
 {
-    openSettingsRow(3);
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(2, "Network Device")) << grid();
+    openNetworkForm();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitValue(4, 1, "      >  Camera   : -")) << grid();
     // Out of range, then Left takes the digits back one by one.
     type("300");
@@ -92,9 +126,8 @@ TEST_F(DevicePages, NetworkFormStoresSonyCameraWithItsPortAndAsksOthersForOne)
     waitReconnected(logFrom);
 
     // VISCA over TCP asks for its port; Back on an empty line walks the form back a line.
-    openSettingsRow(3);
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(2, "Network Device")) << grid();
+    openNetworkForm();
+    ASSERT_FALSE(HasFatalFailure());
     type("13");
     press(KEY_ENTER);
     ASSERT_TRUE(waitValue(5, kValueColumn, "VISCA(UDP)      ")) << grid();
@@ -128,9 +161,8 @@ TEST_F(DevicePages, OnvifFormAsksForTheLoginAndKeepsItsValuesWhenTheStoreIsRefus
     ASSERT_EQ(runSql(DEVICES_DB, "CREATE TRIGGER refuse14 BEFORE INSERT ON VIDEO_CONFERENCE_DEVICES "
                                  "WHEN NEW.CHANNEL = 14 BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
               "");
-    openSettingsRow(3);
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(2, "Network Device")) << grid();
+    openNetworkForm();
+    ASSERT_FALSE(HasFatalFailure());
     type("14");
     press(KEY_ENTER);
     ASSERT_TRUE(waitValue(5, kValueColumn, "VISCA(UDP)      ")) << grid();
@@ -170,9 +202,8 @@ TEST_F(DevicePages, OnvifFormAsksForTheLoginAndKeepsItsValuesWhenTheStoreIsRefus
 
 TEST_F(DevicePages, AnalogFormStoresPelcoCameraWithAddressAndBaud)
 {
-    openSettingsRow(4);
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(4, "Analog Device")) << grid();
+    openAnalogForm();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitValue(6, 1, "      >  Camera   : -")) << grid();
     type("9");
     press(KEY_ENTER);
@@ -218,9 +249,8 @@ TEST_F(DevicePages, AnalogFormStoresPelcoCameraWithAddressAndBaud)
     waitReconnected(logFrom);
 
     // Cameras 1..7 skip the address line: their address is their number, whatever the protocol.
-    openSettingsRow(4);
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(4, "Analog Device")) << grid();
+    openAnalogForm();
+    ASSERT_FALSE(HasFatalFailure());
     type("3");
     press(KEY_ENTER);
     ASSERT_TRUE(waitValue(10, kValueColumn, "3")) << grid();
@@ -238,25 +268,17 @@ class DeviceListPages : public DevicePages {
 protected:
     void beforeStart() override
     {
-        // Cameras 12 and 5 on the same Pelco-D line as camera 1. The list shows the newest row first:
-        // with camera 1 renumbered last, it reads 1, 5, 12.
-        for (int channel : {12, 5}) {
-            ASSERT_EQ(runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
-                                         "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
-                                         "VALUES ('192.168.5.171', 1259, '554', " +
-                                             std::to_string(channel) + ", 2400, 'onvif', 'pelcod', " +
-                                             std::to_string(channel) + ", 'ip');"),
-                      "");
-        }
-        ASSERT_EQ(runSql(DEVICES_DB, "UPDATE VIDEO_CONFERENCE_DEVICES SET ID = 100 WHERE CHANNEL = 1;"), "");
+        // Cameras 12 and 5 on the same Pelco-D line as camera 1; the list reads 1, 5, 12.
+        ASSERT_EQ(addCameraRow(12, 12, 2400, "onvif", "pelcod"), "");
+        ASSERT_EQ(addCameraRow(5, 5, 2400, "onvif", "pelcod"), "");
+        ASSERT_EQ(moveCameraOneFirst(), "");
     }
 };
 
 TEST_F(DeviceListPages, ListConnectsByEnterAndDeleteNeedsConfirmationAndSparesCameras1To7)
 {
-    openSettingsRow(5);
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(3, "Device List")) << grid();
+    openPage(5, 3, "Device List");
+    ASSERT_FALSE(HasFatalFailure());
     expectEntry("1/3", "1");
     EXPECT_TRUE(waitValue(11, kValueColumn, "PELCO-D")) << grid();
     EXPECT_TRUE(waitValue(13, kValueColumn, "2400")) << grid();
@@ -278,11 +300,8 @@ TEST_F(DeviceListPages, ListConnectsByEnterAndDeleteNeedsConfirmationAndSparesCa
     usleep(300 * 1000);
 
     // The delete list: cameras 1..7 are refused after the confirmation.
-    openSettingsRow(5);
-    deflect(JOY_LEFT);
-    ASSERT_TRUE(waitValue(5, 31, "Delete ")) << grid();
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(3, "Delete Device")) << grid();
+    openDeleteList();
+    ASSERT_FALSE(HasFatalFailure());
     expectEntry("1/3", "1");
     for (int entry = 1; entry <= 2; entry++) {
         SCOPED_TRACE(entry);
@@ -318,26 +337,18 @@ class LongDeviceList : public DevicePages {
 protected:
     void beforeStart() override
     {
-        // Cameras 1 and 8..16: the list reads 1, 8, 9, .. 16 (newest row first, camera 1 renumbered
-        // last).
+        // Cameras 1 and 8..16: the list reads 1, 8, 9, .. 16.
         for (int channel = 16; channel >= 8; channel--) {
-            ASSERT_EQ(runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
-                                         "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
-                                         "VALUES ('192.168.5.171', 1259, '554', 1, 9600, 'visca tcp', 'visca', " +
-                                             std::to_string(channel) + ", 'ip');"),
-                      "");
+            ASSERT_EQ(addCameraRow(channel, 1, 9600, "visca tcp", "visca"), "");
         }
-        ASSERT_EQ(runSql(DEVICES_DB, "UPDATE VIDEO_CONFERENCE_DEVICES SET ID = 100 WHERE CHANNEL = 1;"), "");
+        ASSERT_EQ(moveCameraOneFirst(), "");
     }
 };
 
 TEST_F(LongDeviceList, StepsByFiveAndDeletingTheLastEntryShowsTheNewLast)
 {
-    openSettingsRow(5);
-    deflect(JOY_LEFT);
-    ASSERT_TRUE(waitValue(5, 31, "Delete ")) << grid();
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(3, "Delete Device")) << grid();
+    openDeleteList();
+    ASSERT_FALSE(HasFatalFailure());
     expectEntry("1/10", "1");
     deflect(JOY_UP); // nothing before the first
     deflect(JOY_RIGHT);
@@ -365,9 +376,8 @@ TEST_F(LongDeviceList, StepsByFiveAndDeletingTheLastEntryShowsTheNewLast)
 
 TEST_F(DevicePages, ListEmptiedFromOutsideAndEmptyListsDoNothingOnEnter)
 {
-    openSettingsRow(5);
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(3, "Device List")) << grid();
+    openPage(5, 3, "Device List");
+    ASSERT_FALSE(HasFatalFailure());
     expectEntry("1/1", "1");
     // The cameras go and another request reloads the list, as a web page can while the entry shows.
     ASSERT_EQ(runSql(DEVICES_DB, "DELETE FROM VIDEO_CONFERENCE_DEVICES;"), "");
