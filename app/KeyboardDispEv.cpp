@@ -457,5 +457,3 @@ int Keyboard::onDispEvJoystickButton(int clientFd, void *message, int len)
     return storeSwitch(mStatus, clientFd, message, DISP_EV_JOYSTICK_BUTTON_ON, xmlModifyjoystickbuttom,
                        &SysStatus::setJoystickbuttom);
 }
-
-int onCgiRequest(int, void *, int, void *) { return 0; }

@@ -404,9 +404,7 @@ int connectAfUnixServer(const char *path)
     return fd;
 }
 
-namespace {
-
-int writeAll(int fd, const void *data, size_t len)
+int sendAllBytes(int fd, const void *data, size_t len)
 {
     const unsigned char *p = static_cast<const unsigned char *>(data);
     while (len > 0) {
@@ -423,8 +421,6 @@ int writeAll(int fd, const void *data, size_t len)
     return 0;
 }
 
-} // namespace
-
 int sendAfUnixMessage(int fd, void *header, const void *payload, int len)
 {
     if (fd < 0 || header == nullptr || len < 0 || (len > 0 && payload == nullptr) ||
@@ -436,10 +432,10 @@ int sendAfUnixMessage(int fd, void *header, const void *payload, int len)
     for (int i = 0; i < 4; i++) {
         h[4 + i] = static_cast<unsigned char>(total >> (8 * i));
     }
-    if (writeAll(fd, h, AF_UNIX_DISP_EV_HEADER_LEN) != 0) {
+    if (sendAllBytes(fd, h, AF_UNIX_DISP_EV_HEADER_LEN) != 0) {
         return -1;
     }
-    if (len > 0 && writeAll(fd, payload, static_cast<size_t>(len)) != 0) {
+    if (len > 0 && sendAllBytes(fd, payload, static_cast<size_t>(len)) != 0) {
         return -1;
     }
     return 0;

@@ -3,6 +3,7 @@
 // channel) whose little-endian word at offset 4 is the total message length, then the payload.
 #pragma once
 
+#include <cstddef>
 #include <pthread.h>
 
 #define AF_UNIX_SERVER_RECV_BUF_LEN 40960 // the largest message accepted
@@ -59,3 +60,5 @@ int recvAfUnixBytes(int fd, void *buf, int len, int timeoutMs);
 // byte (offset 9) is 0, else -1.
 int waitAfUnixAck(int fd, int timeoutSec);
 void closeAfUnixClient(int fd);
+// Writes all len bytes (no SIGPIPE; interrupted writes go on): 0, or -1 when the peer or the write fails.
+int sendAllBytes(int fd, const void *data, size_t len);
