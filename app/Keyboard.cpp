@@ -18,8 +18,10 @@
 #include "common/ShellCommand.h"
 #include "common/Utils.h"
 #include "input/InputSystemMcu.h"
+#include "store/AtomicFile.h"
 #include "store/Database.h"
 #include "store/Network.h"
+#include "store/SettingsLock.h"
 #include "store/XmlParser.h"
 #include "ui/DisplaySystem.h"
 
@@ -176,8 +178,23 @@ void Keyboard::doUpgradeMcu(bool showOnLcd)
     LOG_INFO("%s present; keypad update not built, image kept", PATH_MCU_IMAGE);
 }
 
+void Keyboard::removeInterruptedSettingsWrites()
+{
+    static const char *const kFiles[] = {
+        PATH_CONFIG_XML,        PATH_DEFAULT_CONFIG_XML, PATH_MAC_XML,
+        PATH_DEFAULT_MAC_XML,   PATH_VERSION_XML,        PATH_WEB_XML,
+        PATH_DEFAULT_WEB_XML,   PATH_CUSTOM_BUTTON_XML,  PATH_DEFAULT_CUSTOM_BUTTON_XML,
+    };
+    MutexLockGuard guard(getSettingsLock());
+    for (const char *file : kFiles) {
+        removeInterruptedWrites(file);
+    }
+}
+
 int Keyboard::initStatus()
 {
+    // Before anything reads the settings: what a cut-short save left must not pile up on the flash.
+    removeInterruptedSettingsWrites();
     mStatus = new (std::nothrow) SysStatus();
     if (mStatus == nullptr) {
         LOG_ERR("mStatus = NULL");
@@ -249,7 +266,13 @@ int Keyboard::updateSysStatus()
     if (xmlGetWebVersion(PATH_WEB_VERSION_XML, version.webVersion) != 0) {
         version.webVersion[0] = '\0';
     }
-    xmlModifySysVersion(PATH_VERSION_XML, &version);
+    // The flash is written only when the build or the web pages changed since the last start.
+    SysVersion stored;
+    if (xmlGetSysVersion(PATH_VERSION_XML, &stored) != 0 || strcmp(stored.version, version.version) != 0 ||
+        strcmp(stored.hardwareVersion, version.hardwareVersion) != 0 ||
+        strcmp(stored.webVersion, version.webVersion) != 0) {
+        xmlModifySysVersion(PATH_VERSION_XML, &version);
+    }
 
     mStatus->setSysSetting(&setting);
     mStatus->setNetInfo(&net);

@@ -77,3 +77,16 @@ struct SysVersion {
     char serialnumber[64];
 };
 static_assert(sizeof(SysVersion) == 160, "SysVersion is 160 bytes");
+
+// One web account of web.xml. The password field carries a login's or a change's plain password into
+// the web-user functions; what they hand back never holds a stored password or hash.
+struct UserRecord {
+    int32_t id;
+    char username[32];
+    char password[32];
+    char permission[32]; // "admin" or "guest"
+};
+static_assert(sizeof(UserRecord) == 100, "UserRecord is 100 bytes");
+static_assert(offsetof(UserRecord, username) == 4, "UserRecord layout");
+static_assert(offsetof(UserRecord, password) == 36, "UserRecord layout");
+static_assert(offsetof(UserRecord, permission) == 68, "UserRecord layout");

@@ -87,6 +87,27 @@ int xmlSetLeafText(mxml_node_t *leaf, const char *text)
     return mxmlSetText(leaf, 0, text);
 }
 
+bool xmlIsOneWord(const char *text)
+{
+    if (text == nullptr) {
+        return false;
+    }
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != '\0'; p++) {
+        if (*p <= ' ' || *p == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char *xmlLeafLineEnd(mxml_node_t *leaf, int where)
+{
+    if (where == MXML_WS_AFTER_CLOSE || (where == MXML_WS_AFTER_OPEN && mxmlGetFirstChild(leaf) == nullptr)) {
+        return "\n";
+    }
+    return nullptr;
+}
+
 mxml_node_t *xmlAppendLeaf(mxml_node_t *parent, const char *name, const char *text)
 {
     if (parent == nullptr || name == nullptr || text == nullptr) {

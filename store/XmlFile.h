@@ -32,6 +32,14 @@ const char *xmlLeafText(mxml_node_t *leaf);
 // write to an empty element stores the value instead of silently storing nothing. 0 or -1.
 int xmlSetLeafText(mxml_node_t *leaf, const char *text);
 
+// True when text can be stored as one leaf value and read back whole: no blank and no control
+// character (the text reading of the files stops at the first white space). The empty text passes.
+bool xmlIsOneWord(const char *text);
+
+// The line end of a leaf in a save whitespace callback: after its close tag, or, for a leaf without
+// content, which is saved as one empty-element tag and never asked for its close, after that tag.
+const char *xmlLeafLineEnd(mxml_node_t *leaf, int where);
+
 // Appends a new element with one text child at the end of parent; null on failure.
 mxml_node_t *xmlAppendLeaf(mxml_node_t *parent, const char *name, const char *text);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 enum XmlResult {
+    XML_ERR_USER_EXISTS = -2,        // web users: the name to add or to rename to is taken
     XML_ERR_FAIL = -11,              // null path, file not opened, parse failure, missing element or
                                      // text, invalid value, failed save
     XML_ERR_NO_VISCA_RESPONSE = -12, // viscaResponse missing (reader), or it cannot be added (writer)

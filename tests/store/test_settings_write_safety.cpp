@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "store/AtomicFile.h"
 #include "store/ConfigXml.h"
 #include "store/MacXml.h"
 #include "tests/store/StoreTestUtil.h"
@@ -172,4 +173,50 @@ TEST(SettingsWriteSafety, ConcurrentSavesOfDifferentLeavesLoseNone)
     EXPECT_EQ(d.disableTilt, kRounds);
     EXPECT_EQ(d.disableFocus, kRounds + 4);
     EXPECT_EQ(dir.listing(), "config.xml");
+}
+
+TEST(SettingsWriteSafety, InterruptedWritesAreRemovedByTheirNameAlone)
+{
+    TempDir dir;
+    const std::string path = dir.file("config.xml");
+    const std::string config = readFile(factoryFile("param/config/config.xml"));
+    ASSERT_TRUE(writeFile(path, config));
+
+    // A writer that dies in the middle of its save, as at a power cut.
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FileContentWriter dies = [](FILE *fp, void *) -> int {
+            fputs("<content>", fp);
+            fflush(fp);
+            _exit(0);
+        };
+        replaceFileAtomically(path.c_str(), dies, nullptr);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string left = dir.listing();
+    ASSERT_EQ(left.rfind("config.xml config.xml.tmp-", 0), 0u) << left;
+
+    // Names that only look alike stay, and so does anything that is not a regular file.
+    const char *const kept[] = {"config.xml.backup", "config.xml.tmp-abc", "config.xml.tmp-abcdefg",
+                                "config.xml.tmp-ab.def", "xconfig.xml.tmp-abcdef", "mac.xml.tmp-abcdef"};
+    for (const char *name : kept) {
+        ASSERT_TRUE(writeFile(dir.file(name), "keep"));
+    }
+    ASSERT_TRUE(writeFile(dir.file("config.xml.tmp-Zz0099"), "<content>"));
+    ASSERT_EQ(mkdir(dir.file("config.xml.tmp-DIR123").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("config.xml", dir.file("config.xml.tmp-LNK123").c_str()), 0);
+
+    EXPECT_EQ(removeInterruptedWrites(path.c_str()), 2);
+    EXPECT_EQ(dir.listing(), "config.xml config.xml.backup config.xml.tmp-DIR123 config.xml.tmp-LNK123 "
+                             "config.xml.tmp-ab.def config.xml.tmp-abc config.xml.tmp-abcdefg mac.xml.tmp-abcdef "
+                             "xconfig.xml.tmp-abcdef");
+    EXPECT_EQ(readFile(path), config);
+    EXPECT_EQ(removeInterruptedWrites(path.c_str()), 0);
+    EXPECT_EQ(removeInterruptedWrites(dir.file("missing/config.xml").c_str()), -1);
+    rmdir(dir.file("config.xml.tmp-DIR123").c_str());
 }

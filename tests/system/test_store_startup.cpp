@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+#include "store/VersionXml.h"
 
 using namespace harness;
 
@@ -20,6 +23,8 @@ const std::string kMac = "/mnt/mtd/param/config/mac.xml";
 const std::string kDefaultMac = "/mnt/mtd/param/default/mac.xml";
 const std::string kDevices = "/mnt/mtd/param/config/devices.db";
 const std::string kDefaultDevices = "/mnt/mtd/param/default/devices.db";
+const std::string kVersion = "/mnt/mtd/oem/version/version.xml";
+const std::string kWebVersion = "/mnt/mtd/oem/web/html/version.xml";
 
 // Runs the sqlite3 shell on a database file with SQL text (fixed texts of this test only).
 std::string sqlite(const std::string &db, const std::string &sql)
@@ -242,4 +247,79 @@ TEST(DeviceStoreStartup, MissingDatabaseIsNotCreated)
     EXPECT_NE(log.find("getDeviceByChannel fail"), std::string::npos);
     EXPECT_NE(log.find("sqlite3 open error"), std::string::npos);
     EXPECT_FALSE(fileExists(kDevices)) << "an empty database would hide the missing tables";
+}
+
+TEST(VersionStartup, VersionFileIsWrittenOnlyWhenAVersionChanged)
+{
+    const std::string shipped = readFile(kVersion);
+    ASSERT_NE(shipped.find("<version>V4.1.8_231102</version>"), std::string::npos);
+    ino_t before = inodeOf(kVersion);
+    runOnce(true);
+    EXPECT_EQ(inodeOf(kVersion), before) << "the versions of this build are there already";
+    EXPECT_EQ(readFile(kVersion), shipped);
+
+    // A file of an older build with its serial number set: the versions change, the serial number stays.
+    ASSERT_TRUE(replaceInFile(kVersion, "<version>V4.1.8_231102</version>", "<version>V4.1.7_230601</version>"));
+    ASSERT_TRUE(replaceInFile(kVersion, "</content>", "\t<serialnumber>SN-7</serialnumber>\n</content>"));
+    runOnce(true);
+    SysVersion v;
+    ASSERT_EQ(xmlGetSysVersion(kVersion.c_str(), &v), 0);
+    EXPECT_STREQ(v.version, "V4.1.8_231102");
+    EXPECT_STREQ(v.hardwareVersion, "V0.0.1_190823");
+    EXPECT_STREQ(v.webVersion, "V1.0.0_231102");
+    EXPECT_STREQ(v.serialnumber, "SN-7");
+}
+
+TEST(VersionStartup, MissingWebPagesVersionStillLeavesTheVersionsReadable)
+{
+    const std::string shipped = readFile(kVersion);
+    const std::string webVersion = readFile(kWebVersion);
+    ASSERT_EQ(unlink(kWebVersion.c_str()), 0);
+    runOnce(true);
+    SysVersion v;
+    ASSERT_EQ(xmlGetSysVersion(kVersion.c_str(), &v), 0);
+    EXPECT_STREQ(v.version, "V4.1.8_231102");
+    EXPECT_STREQ(v.webVersion, "");
+    EXPECT_STREQ(v.serialnumber, "none");
+
+    ino_t before = inodeOf(kVersion);
+    std::string log = runOnce(true);
+    EXPECT_EQ(inodeOf(kVersion), before) << "the next start reads the empty web version and changes nothing";
+    EXPECT_EQ(log.find("mxmlFindElement fail"), std::string::npos);
+
+    ASSERT_TRUE(writeFile(kWebVersion, webVersion));
+    runOnce(true);
+    EXPECT_EQ(readFile(kVersion), shipped) << "the web pages are back, and so is their version";
+}
+
+TEST(SettingsStartup, InterruptedWritesAreRemovedAndTheFilesKept)
+{
+    const std::vector<std::string> files = {
+        kConfig, kDefaultConfig, kMac, kDefaultMac, kVersion, "/mnt/mtd/param/config/web.xml",
+        "/mnt/mtd/param/default/web.xml", "/mnt/mtd/param/config/custom_button.xml",
+        "/mnt/mtd/param/default/custom_button.xml"};
+    std::vector<std::string> contents;
+    for (const std::string &f : files) {
+        contents.push_back(readFile(f));
+        ASSERT_TRUE(writeFile(f + ".tmp-a1B2c3", "<content>"));
+    }
+    const std::vector<std::string> kept = {kConfig + ".backup", kConfig + ".tmp-a1B2c", kDevices + ".tmp-a1B2c3"};
+    for (const std::string &f : kept) {
+        ASSERT_TRUE(writeFile(f, "keep"));
+    }
+    std::string log = runOnce(true);
+    for (size_t i = 0; i < files.size(); i++) {
+        EXPECT_FALSE(fileExists(files[i] + ".tmp-a1B2c3")) << files[i];
+        EXPECT_NE(log.find(files[i] + ".tmp-a1B2c3 of an interrupted write"), std::string::npos) << files[i];
+        if (files[i] == kMac || files[i] == kDefaultMac) {
+            // The network set-up replaces the factory placeholder address with a random one.
+            EXPECT_TRUE(isRandomMac(harness::xmlLeaf(readFile(files[i]), "mac"))) << files[i];
+        } else {
+            EXPECT_EQ(readFile(files[i]), contents[i]) << files[i];
+        }
+    }
+    for (const std::string &f : kept) {
+        EXPECT_EQ(readFile(f), "keep") << f;
+    }
+    EXPECT_EQ(log.find("updateSysStatus fail"), std::string::npos);
 }
