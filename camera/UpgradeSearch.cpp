@@ -124,7 +124,8 @@ int sendRequest(const struct sockaddr_in *group)
 
 // The frame of every list kind's changeSearchListToArray: search, copy out, release the list.
 template <class List, class Node, class Info> int searchToArray(Info **out, int *count, int maximum,
-                                                                void (*copy)(Info *, const Node *))
+                                                                void (*copy)(Info *, const Node *),
+                                                                int (*start)(List **))
 {
     if (out == nullptr || count == nullptr) {
         return -1;
@@ -133,7 +134,7 @@ template <class List, class Node, class Info> int searchToArray(Info **out, int 
     *count = 0;
     List *list = nullptr;
     int rc;
-    if (searchStart(&list) != 0) {
+    if (start(&list) != 0) {
         LOG_ERR("searchStart fail");
         rc = -1;
     } else {
@@ -250,7 +251,8 @@ int searchStart(SearchDeviceList **list)
 
 int changeSearchListToArray(SearchDeviceInfo **out, int *count, int maximum)
 {
-    return searchToArray<SearchDeviceList, SearchDeviceNode>(out, count, maximum, copyDevice);
+    return searchToArray<SearchDeviceList, SearchDeviceNode>(out, count, maximum, copyDevice,
+                                                           static_cast<int (*)(SearchDeviceList **)>(searchStart));
 }
 
 int createSearchList(AddressSearchList **list)
@@ -275,5 +277,101 @@ int searchStart(AddressSearchList **list)
 
 int changeSearchListToArray(AddressSearchInfo **out, int *count, int maximum)
 {
-    return searchToArray<AddressSearchList, AddressSearchNode>(out, count, maximum, copyAddress);
+    return searchToArray<AddressSearchList, AddressSearchNode>(out, count, maximum, copyAddress,
+                                                             static_cast<int (*)(AddressSearchList **)>(searchStart));
+}
+
+namespace {
+
+uint32_t onvifKey(const OnvifSearchNode *node)
+{
+    return ipToNumber(node->result.ip);
+}
+
+void copyOnvif(OnvifProbeResult *to, const OnvifSearchNode *from)
+{
+    to->port = from->result.port;
+    copyString(to->ip, from->result.ip, sizeof(to->ip));
+    copyString(to->name, from->result.name, sizeof(to->name));
+}
+
+// Runs the broadcast search into list and waits for its end; 0 also when no probe could be sent.
+int search(OnvifSearchList *list, OnvifSearchCallback callback)
+{
+    OnvifSearchParam param;
+    memset(&param, 0, sizeof(param));
+    param.timeout = 5;
+    param.result = ONVIF_SEARCH_RESULT_NONE;
+    param.state = ONVIF_SEARCH_RUNNING;
+    param.callback = callback;
+    param.user = list;
+    if (onvifSearchBroadcast(&param) != 0) {
+        LOG_ERR("onvifSearchBroadcast fail");
+        return -1;
+    }
+    while (onvifSearchState(&param) != ONVIF_SEARCH_DONE) {
+        msleep(5);
+    }
+    if (param.result != ONVIF_SEARCH_RESULT_SUCC) {
+        LOG_ERR("search fail");
+    }
+    return 0;
+}
+
+int startOnvifSearch(OnvifSearchList **list)
+{
+    return searchStart(list, onvifSearchListAdd);
+}
+
+} // namespace
+
+int createSearchList(OnvifSearchList **list)
+{
+    return searchListCreate<OnvifSearchList, OnvifSearchNode>(list);
+}
+
+void destroySearchList(OnvifSearchList **list)
+{
+    searchListDestroy<OnvifSearchList, OnvifSearchNode>(list);
+}
+
+int insertDeviceToSearchList(OnvifSearchList *list, OnvifSearchNode *node)
+{
+    return searchListInsert(list, node, node != nullptr ? onvifKey(node) : 0, onvifKey);
+}
+
+void onvifSearchListAdd(const OnvifProbeResult *result, void *user)
+{
+    OnvifSearchList *list = static_cast<OnvifSearchList *>(user);
+    if (result == nullptr || list == nullptr) {
+        return;
+    }
+    OnvifSearchNode *node = static_cast<OnvifSearchNode *>(calloc(1, sizeof(OnvifSearchNode)));
+    if (node == nullptr) {
+        LOG_ERR("malloc fail");
+        return;
+    }
+    node->result = *result;
+    // A device answers both probes: its second report finds its address listed.
+    if (insertDeviceToSearchList(list, node) != 0) {
+        free(node);
+    }
+}
+
+int searchStart(OnvifSearchList **list, OnvifSearchCallback callback)
+{
+    if (createSearchList(list) != 0) {
+        return -1;
+    }
+    return search(*list, callback);
+}
+
+int changeSearchListToArray(OnvifProbeResult **out, int *count)
+{
+    return searchToArray<OnvifSearchList, OnvifSearchNode>(out, count, 0x7FFFFFFF, copyOnvif, startOnvifSearch);
+}
+
+int changeSearchListToArray(OnvifProbeResult **out, int *count, int maximum)
+{
+    return searchToArray<OnvifSearchList, OnvifSearchNode>(out, count, maximum, copyOnvif, startOnvifSearch);
 }

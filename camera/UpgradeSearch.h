@@ -1,11 +1,13 @@
 // Upgrade-device search: one "SEARCH * UPGRADE" request to 239.255.255.251:8005, the text replies
 // of about five seconds collected into a list sorted by numeric IPv4 address without duplicates, and
-// handed to the controller as an array. Also the address list kind, which no search fills.
+// handed to the controller as an array. Also the ONVIF list kind, filled by a WS-Discovery search, and
+// the address list kind, which no search fills.
 #pragma once
 
 #include <cstdint>
 
 #include "camera/SearchList.h"
+#include "camera/onvif/OnvifDiscovery.h"
 
 #define UPGRADE_SEARCH_GROUP "239.255.255.251"
 #define UPGRADE_SEARCH_PORT 8005
@@ -79,3 +81,28 @@ void destroySearchList(AddressSearchList **list);
 int insertDeviceToSearchList(AddressSearchList *list, AddressSearchNode *node);
 int searchStart(AddressSearchList **list);
 int changeSearchListToArray(AddressSearchInfo **out, int *count, int maximum);
+
+// The ONVIF list: the devices a WS-Discovery search reports, one per address. Its searchStart runs
+// the broadcast search with a time-out of 5 s and waits for it; onvifSearchListAdd is the callback
+// that files each report into the list. Nothing in the system calls it.
+
+struct OnvifSearchNode {
+    OnvifSearchNode *prev;
+    OnvifSearchNode *next;
+    OnvifProbeResult result;
+};
+
+struct OnvifSearchList {
+    OnvifSearchNode *head;
+    int32_t count;
+};
+
+int createSearchList(OnvifSearchList **list);
+void destroySearchList(OnvifSearchList **list);
+int insertDeviceToSearchList(OnvifSearchList *list, OnvifSearchNode *node);
+// user: the OnvifSearchList.
+void onvifSearchListAdd(const OnvifProbeResult *result, void *user);
+int searchStart(OnvifSearchList **list, OnvifSearchCallback callback);
+// Port, address and name of every device, or of the first maximum.
+int changeSearchListToArray(OnvifProbeResult **out, int *count);
+int changeSearchListToArray(OnvifProbeResult **out, int *count, int maximum);
