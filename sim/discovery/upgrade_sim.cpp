@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "sim/common/HexText.h"
+#include "sim/discovery/GroupPeer.h"
 #include "sim/visca/SimRecord.h"
 
 namespace {
@@ -30,13 +31,6 @@ namespace {
 const char kGroup[] = "239.255.255.251";
 const int kPort = 8005;
 const char kRequest[] = "SEARCH * UPGRADE";
-
-volatile sig_atomic_t gStop = 0;
-
-void onStop(int)
-{
-    gStop = 1;
-}
 
 int hexValue(char c)
 {
@@ -86,13 +80,6 @@ std::string unescape(const char *text)
         }
     }
     return out;
-}
-
-std::string addressText(const struct sockaddr_in &from)
-{
-    char ip[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &from.sin_addr, ip, sizeof(ip));
-    return std::string(ip) + ":" + std::to_string(ntohs(from.sin_port));
 }
 
 // N replies of consecutive addresses in an order that is fixed but far from sorted.
@@ -162,34 +149,15 @@ int main(int argc, char **argv)
         perror("upgrade_sim: record");
         return 1;
     }
-    struct sigaction sa;
-    memset(&sa, 0, sizeof(sa));
-    sa.sa_handler = onStop;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    struct sockaddr_in local;
-    memset(&local, 0, sizeof(local));
-    local.sin_family = AF_INET;
-    local.sin_port = htons(kPort);
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    struct ip_mreqn member;
-    memset(&member, 0, sizeof(member));
-    inet_pton(AF_INET, kGroup, &member.imr_multiaddr);
-    member.imr_ifindex = ifname != nullptr ? static_cast<int>(if_nametoindex(ifname)) : 0;
-    if (fd < 0 || bind(fd, reinterpret_cast<struct sockaddr *>(&local), sizeof(local)) != 0 ||
-        setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &member, sizeof(member)) != 0) {
+    installStopSignals();
+    int fd = openGroupSocket(kGroup, kPort, ifname);
+    if (fd < 0) {
         perror("upgrade_sim: socket");
         return 1;
     }
-    struct timeval wait = {0, 100 * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     record.write("READY", std::string(kGroup) + " " + std::to_string(kPort));
 
-    while (!gStop) {
+    while (!gGroupPeerStop) {
         char buf[2048];
         struct sockaddr_in from;
         socklen_t fromLen = sizeof(from);

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "sim/onvif/SoapXml.h"
+#include "sim/discovery/GroupPeer.h"
 #include "sim/visca/SimRecord.h"
 
 namespace {
@@ -32,20 +33,6 @@ const char kWsdd[] = "http://schemas.xmlsoap.org/ws/2005/04/discovery";
 const char kDiscoveryTo[] = "urn:schemas-xmlsoap-org:ws:2005:04:discovery";
 const char kProbeAction[] = "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe";
 const char kNetworkNs[] = "http://www.onvif.org/ver10/network/wsdl";
-
-volatile sig_atomic_t gStop = 0;
-
-void onStop(int)
-{
-    gStop = 1;
-}
-
-std::string addressText(const struct sockaddr_in &from)
-{
-    char ip[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &from.sin_addr, ip, sizeof(ip));
-    return std::string(ip) + ":" + std::to_string(ntohs(from.sin_port));
-}
 
 std::string xmlEscape(const std::string &text)
 {
@@ -176,37 +163,18 @@ int main(int argc, char **argv)
         perror("wsdd_sim: record");
         return 1;
     }
-    struct sigaction sa;
-    memset(&sa, 0, sizeof(sa));
-    sa.sa_handler = onStop;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    struct sockaddr_in local;
-    memset(&local, 0, sizeof(local));
-    local.sin_family = AF_INET;
-    local.sin_port = htons(kPort);
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    struct ip_mreqn member;
-    memset(&member, 0, sizeof(member));
-    inet_pton(AF_INET, kGroup, &member.imr_multiaddr);
-    member.imr_ifindex = ifname != nullptr ? static_cast<int>(if_nametoindex(ifname)) : 0;
-    if (fd < 0 || bind(fd, reinterpret_cast<struct sockaddr *>(&local), sizeof(local)) != 0 ||
-        setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &member, sizeof(member)) != 0) {
+    installStopSignals();
+    int fd = openGroupSocket(kGroup, kPort, ifname);
+    if (fd < 0) {
         perror("wsdd_sim: socket");
         return 1;
     }
-    struct timeval wait = {0, 100 * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     record.write("READY", std::string(kGroup) + " " + std::to_string(kPort));
 
     const std::string nvt = std::string(kNetworkNs) + "#NetworkVideoTransmitter";
     const std::string device = std::string(NS_TDS) + "#Device";
     unsigned serial = 0;
-    while (!gStop) {
+    while (!gGroupPeerStop) {
         static char buf[65536];
         struct sockaddr_in from;
         socklen_t fromLen = sizeof(from);
