@@ -17,7 +17,7 @@
 #include "status/SysStatus.h"
 #include "store/SettingsRecords.h"
 // The preset requests carry a camera-command parameter block.
-#include "camera/CtrlParam.h"
+#include "common/CtrlParam.h"
 #include "ui/DisplaySystemEvent.h"
 #include "ui/LcdDriver.h"
 #include "ui/MenuInputEditor.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "camera/CtrlParam.h"
+#include "common/CtrlParam.h"
 #include "common/DispEvMsg.h"
 #include "common/Paths.h"
 #include "status/SysStatus.h"
