@@ -1,7 +1,8 @@
 // The device pages of the running unit in its sandbox, driven by keys and joystick from the keypad
 // simulator and read from the software panel's text grid: cameras are added on the two forms and
 // land in devices.db, the lists browse and connect, and a delete needs its confirmation and spares
-// cameras 1..7.
+// cameras 1..7. This file is compiled with GB2312 as its execution character set: its Chinese
+// literals are the panel's bytes.
 #include "tests/system/PanelKeys.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,51 @@ TEST_F(DevicePages, AnalogFormStoresPelcoCameraWithAddressAndBaud)
     press(KEY_ENTER);
     ASSERT_TRUE(waitRow(15, "Successfully")) << grid();
     EXPECT_EQ(storedCamera(3), "3|192.168.5.170|1259|visca udp|pelcod|3|9600\n");
+}
+
+TEST_F(DevicePages, ChineseFormAndListTakeTheirValuesAtColumn20)
+{
+    openSettings();
+    toRow(7);
+    deflect(JOY_LEFT);
+    ASSERT_TRUE(waitValue(7, 31, "中文")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(2, "键盘设置")) << grid();
+    ASSERT_TRUE(waitFor([&] { return cursorRow() == 3; })) << grid();
+    toRow(4);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(4, "模拟设备")) << grid();
+    ASSERT_TRUE(waitValue(6, 1, "      >   摄像机 : -")) << grid();
+    type("9");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(8, 1, "      >   协议   : VISCA  ")) << grid();
+    deflect(JOY_RIGHT);
+    ASSERT_TRUE(waitValue(8, 20, "PELCO-D")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(10, 1, "      >   地址码 : -")) << grid();
+    type("20");
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitValue(12, 1, "      >   波特率 : 9600  ")) << grid();
+    size_t logFrom = readFile(APP_LOG).size();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitFor([&] { return storedCamera(9) == "9|192.168.5.170|1259|visca udp|pelcod|20|9600\n"; }))
+        << storedCamera(9);
+    ASSERT_TRUE(waitForText(APP_LOG, "camera 1 connected (", 8000, logFrom)) << readFile(APP_LOG).substr(logFrom);
+    ASSERT_TRUE(waitRow(4, "摄像机   : 1")) << grid();
+
+    press(KEY_SETUP);
+    ASSERT_TRUE(waitRow(2, "键盘设置")) << grid();
+    ASSERT_TRUE(waitFor([&] { return cursorRow() == 3; })) << grid();
+    usleep(1300 * 1000);
+    toRow(5);
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(3, "设备列表")) << grid();
+    // The newest camera first; the IP at column 21 as in English.
+    ASSERT_TRUE(waitRow(5, "1/2")) << grid();
+    EXPECT_TRUE(waitValue(6, 1, "          摄像机 : 9 ")) << grid();
+    EXPECT_TRUE(waitValue(8, 1, "          IP      : 192.168.5.170")) << grid();
+    EXPECT_TRUE(waitValue(11, 1, "          协议   : PELCO-D")) << grid();
+    EXPECT_TRUE(waitValue(12, 1, "          地址码 : 20 ")) << grid();
 }
 
 class DeviceListPages : public DevicePages {
