@@ -114,7 +114,8 @@ void drawNumber(int row, int column, int value)
 
 bool isListPage(int page)
 {
-    return page == MENU_PAGE_DEVICE_LIST_INQUIRE || page == MENU_PAGE_DEVICE_LIST || page == MENU_PAGE_DEVICE_LIST_DELETE;
+    return page == MENU_PAGE_DEVICE_LIST_INQUIRE || page == MENU_PAGE_DEVICE_LIST ||
+           page == MENU_PAGE_DEVICE_LIST_DELETE;
 }
 
 } // namespace
@@ -125,7 +126,8 @@ void Display320240VideoConf::showNetworkDevicePage()
 {
     clearForNewPage(true);
     drawCentered(2, pick(TEXT_NETWORK_DEVICE_TITLE.en, TEXT_NETWORK_DEVICE_TITLE.cn));
-    const DisplayText *labels[] = {&LABEL_CAMERA, &LABEL_PROTOCOL, &LABEL_IP, &LABEL_PORT, &LABEL_USERNAME, &LABEL_PASSWORD};
+    const DisplayText *labels[] = {&LABEL_CAMERA, &LABEL_PROTOCOL, &LABEL_IP,
+                                   &LABEL_PORT,   &LABEL_USERNAME, &LABEL_PASSWORD};
     for (int i = 0; i < 6; i++) {
         lcdDisplayString(NET_CAMERA_ROW + i, LABEL_COLUMN, pick(labels[i]->en, labels[i]->cn));
     }
