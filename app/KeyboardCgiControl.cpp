@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "app/CgiServer.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "common/Log.h"
 #include "input/KeyCode.h"
 #include "status/CgiPayloads.h"

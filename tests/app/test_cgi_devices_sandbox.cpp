@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/CgiServer.h"
-#include "camera/CtrlCmd.h"
+#include "common/CtrlCmd.h"
 #include "common/Paths.h"
 #include "status/CgiPayloads.h"
 #include "status/SysStatus.h"
