@@ -1,8 +1,7 @@
 // The custom-button web requests over /tmp/CgiServer.sock against the sandbox's custom_button.xml (a
 // fresh copy of the factory file per case): which button a request writes, the refusals, preset
 // URLs built from the device store, the masked password, and the number of buttons.
-#include "tests/app/ControllerFixture.h"
-#include "tests/app/CgiTestClient.h"
+#include "tests/app/CgiServerFixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -18,22 +17,8 @@ using namespace cgitest;
 
 namespace {
 
-class CgiCustomTest : public ::testing::Test {
+class CgiCustomTest : public CgiServerFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(storetest::fileExists(PATH_CUSTOM_BUTTON_XML)) << "runs in the sandbox";
-        cameraScript().reset();
-        kb.reset(new TestKeyboard(dir.file("devices.db")));
-        kb->setDefaultStatus();
-        server.reset(new CgiServer());
-        ASSERT_EQ(server->init(onCgiRequest, kb.get()), 0);
-    }
-    void TearDown() override
-    {
-        server.reset();
-        kb.reset();
-    }
 
     // Button number's stored record as the page would send it back, with two string commands.
     static CgiCustomButtonInfo request(int item)
@@ -68,10 +53,6 @@ protected:
     {
         return ask(type, &info, sizeof(info));
     }
-
-    storetest::TempDir dir;
-    std::unique_ptr<TestKeyboard> kb;
-    std::unique_ptr<CgiServer> server;
 };
 
 } // namespace

@@ -2,8 +2,7 @@
 // with a real device store and stand-in cameras inside the sandbox: the sorted, masked list; saves
 // that keep speeds and passwords and refuse a bad record; deletes; selection; presets; web page and
 // matrix keys; the preset interface of outside controllers.
-#include "tests/app/ControllerFixture.h"
-#include "tests/app/CgiTestClient.h"
+#include "tests/app/CgiServerFixture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,24 +25,13 @@ const char kInsertColumns[] = "INSERT INTO VIDEO_CONFERENCE_DEVICES (ID, IP, CTR
                               "NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE, CTRL_PASSWORD, "
                               "RTSP_PASSWORD, PAN_SPEED, TILT_SPEED, ZOOM_SPEED) VALUES ";
 
-class CgiDevicesTest : public ::testing::Test {
+class CgiDevicesTest : public CgiServerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(storetest::fileExists(PATH_WEB_XML)) << "runs in the sandbox";
-        cameraScript().reset();
-        dbPath = dir.file("devices.db");
-        kb.reset(new TestKeyboard(dbPath));
-        kb->setDefaultStatus();
+        CgiServerFixture::SetUp();
         status()->setActiveInterface(ACTIVE_INTERFACE_ANALOG);
         status()->setPage(MENU_PAGE_CONTROL);
-        server.reset(new CgiServer());
-        ASSERT_EQ(server->init(onCgiRequest, kb.get()), 0);
-    }
-    void TearDown() override
-    {
-        server.reset();
-        kb.reset();
     }
 
     SysStatus *status() { return kb->status(); }
@@ -80,10 +68,6 @@ protected:
         return ask(CGI_MSG_SET_DEVICES, records.data(), records.size() * sizeof(DeviceInfo));
     }
 
-    storetest::TempDir dir;
-    std::string dbPath;
-    std::unique_ptr<TestKeyboard> kb;
-    std::unique_ptr<CgiServer> server;
 };
 
 void expectFailed(const Answer &a, int32_t type, int32_t code)

@@ -1,8 +1,7 @@
 // The web-request server on the controller inside the sandbox (its /mnt/mtd is a private copy of the
 // factory tree), reached over /tmp/CgiServer.sock by a socket client: types without a handler, the
 // length rules of the catalogue, the login against web.xml with its cache, and the answers' framing.
-#include "tests/app/ControllerFixture.h"
-#include "tests/app/CgiTestClient.h"
+#include "tests/app/CgiServerFixture.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -94,27 +93,7 @@ const char *kPlainWebXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<conten
                            "\t\t<item id=\"2\">\n\t\t\t<username>viewer</username>\n\t\t\t<password>look</password>\n"
                            "\t\t\t<permission>guest</permission>\n\t\t</item>\n\t</userInfo>\n</content>\n";
 
-class CgiServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(storetest::fileExists(PATH_WEB_XML)) << "runs in the sandbox";
-        cameraScript().reset();
-        kb.reset(new TestKeyboard(dir.file("devices.db")));
-        kb->setDefaultStatus();
-        server.reset(new CgiServer());
-        ASSERT_EQ(server->init(onCgiRequest, kb.get()), 0);
-    }
-    void TearDown() override
-    {
-        server.reset();
-        kb.reset();
-    }
-
-    storetest::TempDir dir;
-    std::unique_ptr<TestKeyboard> kb;
-    std::unique_ptr<CgiServer> server;
-};
+class CgiServerTest : public CgiServerFixture {};
 
 } // namespace
 
