@@ -134,6 +134,18 @@ void PanelKeysTest::openSettings()
     usleep(1300 * 1000);
 }
 
+void PanelKeysTest::openSettingsInChinese()
+{
+    openSettings();
+    ASSERT_FALSE(HasFatalFailure());
+    toRow(7);
+    deflect(JOY_LEFT);
+    ASSERT_TRUE(waitValue(7, 31, "中文")) << grid();
+    press(KEY_ENTER);
+    ASSERT_TRUE(waitRow(2, "键盘设置")) << grid();
+    ASSERT_TRUE(waitFor([&] { return cursorRow() == 3; })) << grid();
+}
+
 std::string PanelKeysTest::leaf(const std::string &name)
 {
     return xmlLeaf(readFile(CONFIG_XML), name);

@@ -1,6 +1,7 @@
 // Fixture of the LCD menu tests on the running unit: a serial Pelco-D camera 1 answers at once, so the
 // unit reaches its control page quickly; keys and joystick come from the keypad simulator and the
-// screen is read from the software panel's text grid.
+// screen is read from the software panel's text grid. PanelKeys.cpp is compiled with GB2312 as its
+// execution character set, like the tests that use it: its Chinese literals are the panel's bytes.
 #pragma once
 
 #include <functional>
@@ -41,6 +42,8 @@ protected:
     // Digits, and 'R' for a joystick Right, one key at a time.
     void type(const char *keys);
     void openSettings();
+    // Opens the settings menu and switches it to Chinese; back with its cursor on the first row.
+    void openSettingsInChinese();
     std::string leaf(const std::string &name);
 
     KeysUnit unit;

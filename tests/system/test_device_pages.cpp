@@ -267,13 +267,8 @@ TEST_F(DevicePages, AnalogFormStoresPelcoCameraWithAddressAndBaud)
 
 TEST_F(DevicePages, ChineseFormAndListTakeTheirValuesAtColumn20)
 {
-    openSettings();
-    toRow(7);
-    deflect(JOY_LEFT);
-    ASSERT_TRUE(waitValue(7, 31, "中文")) << grid();
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(2, "键盘设置")) << grid();
-    ASSERT_TRUE(waitFor([&] { return cursorRow() == 3; })) << grid();
+    openSettingsInChinese();
+    ASSERT_FALSE(HasFatalFailure());
     toRow(4);
     press(KEY_ENTER);
     ASSERT_TRUE(waitRow(4, "模拟设备")) << grid();

@@ -50,15 +50,10 @@ TEST_F(MenuKeys, OpensWrapsAndEachOnOffRowChangesTheSettingsFile)
 
 TEST_F(MenuKeys, LanguageGoesToChineseAndBack)
 {
-    openSettings();
-    toRow(7);
-    deflect(JOY_LEFT);
-    ASSERT_TRUE(waitValue(7, 31, "中文")) << grid();
-    press(KEY_ENTER);
-    ASSERT_TRUE(waitRow(2, "键盘设置")) << grid();
+    openSettingsInChinese();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitRow(7, "本机语言"));
     EXPECT_TRUE(waitFor([&] { return leaf("language") == "CHINESE"; })) << readFile(CONFIG_XML);
-    ASSERT_TRUE(waitFor([&] { return cursorRow() == 3; })) << grid();
 
     toRow(7);
     deflect(JOY_RIGHT);
