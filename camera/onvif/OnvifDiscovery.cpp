@@ -48,6 +48,8 @@ int probeType(OnvifSearchParam *param, const char *address, const char *type)
     }
     struct wsdd__ScopesType scopes;
     soap_default_wsdd__ScopesType(soap, &scopes);
+    // An empty list rather than none: gSOAP leaves a Scopes element without text out of the probe.
+    scopes.__item = const_cast<char *>("");
     struct wsdd__ProbeType probe;
     soap_default_wsdd__ProbeType(soap, &probe);
     probe.Types = const_cast<char *>(type);

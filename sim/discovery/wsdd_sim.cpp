@@ -1,9 +1,10 @@
 // wsdd_sim: an ONVIF device answering WS-Discovery (2005/04) probes, for the tests and the sandbox.
 // It listens on port 3702 of every address and of the group 239.255.255.250, checks every probe as a
 // SOAP 1.2 envelope (namespaces by URI, not by prefix): WS-Addressing 2004/08 MessageID "uuid:...",
-// To the discovery URN, Action the Probe action, a Probe body whose Types names one QName. A probe
-// for a type it is (dn:NetworkVideoTransmitter, tds:Device or both) is answered to the sender with a
-// ProbeMatches that relates to the probe's MessageID.
+// To the discovery URN, Action the Probe action, a Probe body whose Types names one QName and whose
+// Scopes element is empty (no scope, no MatchBy). A probe for a type it is (dn:NetworkVideoTransmitter,
+// tds:Device or both) is answered to the sender with a ProbeMatches that relates to the probe's
+// MessageID.
 // Usage: wsdd_sim --record FILE [--if NAME] [--xaddrs TEXT] [--scopes TEXT] [--types nvt|device|both]
 //                 [--raw TEXT]
 //   --raw    answer every valid probe with this text instead (a peer that is no ONVIF device)
@@ -103,6 +104,11 @@ std::string checkProbe(mxml_node_t *doc, std::string *type, std::string *message
         return "types-prefix-unbound";
     }
     *type = uri + "#" + qname.substr(colon + 1);
+    // The controller asks for every scope: an empty Scopes element without MatchBy.
+    mxml_node_t *scopes = soapxml::child(probe, kWsdd, "Scopes");
+    if (scopes == nullptr || !soapxml::text(scopes).empty() || mxmlElementGetAttr(scopes, "MatchBy") != nullptr) {
+        return "scopes";
+    }
     return "";
 }
 
