@@ -204,9 +204,7 @@ void onvifProbeParse(const wsdd__ProbeMatchesType *matches, OnvifSearchParam *pa
 
 int onvifProbeNVT(OnvifSearchParam *param, const char *address)
 {
-    // The bindings know no prefix for the network namespace: gSOAP binds one on output for a QName
-    // written with its namespace.
-    return probeType(param, address, "\"" ONVIF_NETWORK_NS "\":NetworkVideoTransmitter");
+    return probeType(param, address, ONVIF_PROBE_TYPE_NVT);
 }
 
 int onvifProbeDevice(OnvifSearchParam *param, const char *address)
