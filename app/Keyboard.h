@@ -383,8 +383,8 @@ protected:
     void stepDeviceSpeed(const InputEvent *event, int speed, int delta);
     int storeDeviceSpeed(int channel, int speed, int value);
     // One poll of the input loop: the next event to act on (held stops first once no connection is
-    // being made, then the backlog, then the input system's queue), or NULL. *held is true for a
-    // held stop, which skips the drop rules.
+    // being made, then the backlog, then the input system's queue, waited for up to INPUT_POLL_MS),
+    // or NULL. *held is true for a held stop, which skips the drop rules.
     InputEvent *nextInputEvent(bool *held);
     // The drop rules, the matrix filter and the routing of one event (which the caller frees).
     void handleInputEvent(InputEvent *event, bool held);

@@ -26,11 +26,17 @@
 
 namespace {
 
-// The oldest event of the input system's queue, taken under the component read lock; NULL when none.
-InputEvent *takeQueuedEvent(pthread_rwlock_t *lock, InputSystem *const *input)
+// The oldest event of the input system's queue, taken under the component read lock; NULL when none
+// came within waitMs. The wait ends as soon as an event is queued, so a poll period is only the longest
+// an event waits, and the lock is held for one period at most.
+InputEvent *takeQueuedEvent(pthread_rwlock_t *lock, InputSystem *const *input, int waitMs)
 {
     ReadLockGuard guard(lock);
-    if (*input == nullptr || (*input)->getInputEventCount() <= 0) {
+    if (*input == nullptr) {
+        msleep(waitMs);
+        return nullptr;
+    }
+    if ((*input)->waitInputEvent(waitMs) <= 0) {
         return nullptr;
     }
     return (*input)->getInputEvent();
@@ -42,7 +48,6 @@ void Keyboard::doInputThreadBody()
 {
     prctl(PR_SET_NAME, "MAIN_INPUT_EV", 0, 0, 0);
     while (mInputRunning == 1) {
-        msleep(INPUT_POLL_MS);
         bool held = false;
         InputEvent *event = nextInputEvent(&held);
         if (event != nullptr) {
@@ -63,7 +68,7 @@ InputEvent *Keyboard::nextInputEvent(bool *held)
     }
     InputEvent *event = mInputBacklog.pop();
     if (event == nullptr) {
-        event = takeQueuedEvent(&mRwLock, &mInput);
+        event = takeQueuedEvent(&mRwLock, &mInput, INPUT_POLL_MS);
     }
     return event;
 }
@@ -149,8 +154,7 @@ int Keyboard::waitLongPress(const InputEvent *press)
         if (mInputRunning != 1) {
             return -1; // the loop is being stopped: a press cut short does nothing
         }
-        msleep(INPUT_POLL_MS);
-        InputEvent *event = takeQueuedEvent(&mRwLock, &mInput);
+        InputEvent *event = takeQueuedEvent(&mRwLock, &mInput, INPUT_POLL_MS);
         if (event == nullptr) {
             continue;
         }

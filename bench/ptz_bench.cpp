@@ -82,6 +82,14 @@ void resetLog()
     unlink(APP_LOG);
 }
 
+// A fresh copy of the flash as the sandbox made it.
+void freshFlash()
+{
+    system("rm -rf /mnt/mtd/* && cp -a \"$PTZ_BUILD_DIR\"/mtd/. /mnt/mtd/ && rm -f /mnt/mtd/.staged && "
+           "find /mnt/mtd -name .keep -delete; mkdir -p /mnt/mtd/oem/bin; "
+           "for t in himm lineside_agent export.sh import.sh; do install -m 0755 \"$PTZ_REPO\"/platform/standin/record /mnt/mtd/oem/bin/$t; done");
+}
+
 // From exec to the log line the controller writes as it enters its run loop.
 void benchStartup(int runs)
 {
@@ -171,20 +179,74 @@ std::vector<uint8_t> parseHex(const std::string &text)
     return bytes;
 }
 
-// The last datagram the simulator received, as bytes.
-std::vector<uint8_t> lastReceived(const std::string &record)
+// The VISCA payloads (header stripped) of the datagrams the simulator received, oldest first.
+std::vector<std::vector<uint8_t>> receivedPayloads(const std::string &record)
 {
+    std::vector<std::vector<uint8_t>> out;
     std::string data = readFile(record);
-    size_t at = data.rfind(" RX ");
-    if (at == std::string::npos) {
-        return {};
+    for (size_t at = data.find(" RX "); at != std::string::npos; at = data.find(" RX ", at + 1)) {
+        size_t end = data.find('\n', at);
+        std::vector<uint8_t> bytes = parseHex(data.substr(at + 4, end == std::string::npos ? end : end - at - 4));
+        if (bytes.size() > 8) {
+            out.emplace_back(bytes.begin() + 8, bytes.end());
+        }
     }
-    size_t end = data.find('\n', at);
-    return parseHex(data.substr(at + 4, end - at - 4));
+    return out;
 }
 
-// ProtocolFactory::ptzCtrl on a VISCA-over-IP camera with response on, against a bare UDP exchange
-// of the same bytes with the same simulator.
+// The bare exchange: what any VISCA-over-IP client must do at the least. One connected UDP socket
+// sends a command datagram and reads until the completion that carries the same sequence number.
+struct BareViscaIp {
+    int fd = -1;
+    uint32_t sequence = 0x40000000; // far from the unit's numbers; the simulator keeps none per peer
+    bool open()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        struct sockaddr_in peer = {};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(VISCA_IP_PORT);
+        inet_pton(AF_INET, BENCH_CAMERA_IP, &peer.sin_addr);
+        struct timeval tv = {1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        return fd >= 0 && connect(fd, reinterpret_cast<struct sockaddr *>(&peer), sizeof(peer)) == 0;
+    }
+    // true when the completion came
+    bool exchange(const std::vector<uint8_t> &payload)
+    {
+        sequence++;
+        uint8_t out[64];
+        size_t n = payload.size();
+        const uint8_t header[8] = {0x01, 0x00, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n), static_cast<uint8_t>(sequence >> 24),
+                                   static_cast<uint8_t>(sequence >> 16), static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence)};
+        memcpy(out, header, 8);
+        memcpy(out + 8, payload.data(), n);
+        if (send(fd, out, n + 8, 0) != static_cast<ssize_t>(n + 8)) {
+            return false;
+        }
+        uint8_t in[64];
+        for (;;) {
+            ssize_t got = recv(fd, in, sizeof(in), 0);
+            if (got <= 0) {
+                return false;
+            }
+            // Reply (01 11) of our sequence number whose message is a completion, z0 5y FF.
+            if (got >= 11 && in[0] == 0x01 && in[1] == 0x11 && memcmp(in + 4, out + 4, 4) == 0 && (in[9] & 0xF0) == 0x50) {
+                return true;
+            }
+        }
+    }
+    ~BareViscaIp()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+};
+
+// ProtocolFactory::ptzCtrl on a VISCA-over-IP camera with response on, against the bare exchange of
+// the same messages with the same simulator. The two alternate sample by sample, and which of them goes
+// first swaps every pair, so that neither gets the warmer caches, the faster clock or the quieter
+// moment of a shared machine.
 void benchRoundTrip(int runs)
 {
     CamSim sim;
@@ -207,76 +269,55 @@ void benchRoundTrip(int runs)
     memset(&param, 0, sizeof(param));
     param.panSpeed = 10;
     param.tiltSpeed = 10;
-    std::vector<double> unit;
+    const int cmds[2] = {CTRL_PTZ_UP, CTRL_PTZ_STOP};
+    // The bare exchange sends the very messages the unit sent: the move and the stop, as received.
+    size_t before = receivedPayloads(sim.record).size();
+    for (int cmd : cmds) {
+        camera->ptzCtrl(cmd, &param);
+    }
+    waitForText(sim.record, " TX ", 1000);
+    sleepMs(50);
+    std::vector<std::vector<uint8_t>> got = receivedPayloads(sim.record);
+    BareViscaIp bare;
+    if (got.size() < before + 2 || !bare.open()) {
+        printf("round trip: bare VISCA-over-IP set-up failed\n");
+        destroyConnect(&camera);
+        return;
+    }
+    const std::vector<uint8_t> messages[2] = {got[got.size() - 2], got[got.size() - 1]};
+    std::vector<double> unitMs;
+    std::vector<double> bareMs;
+    std::vector<double> diffMs;
     for (int i = 0; i < runs; i++) {
-        int cmd = (i & 1) ? CTRL_PTZ_STOP : CTRL_PTZ_UP;
-        double t0 = nowMs();
-        int rc = camera->ptzCtrl(cmd, &param);
-        double t1 = nowMs();
-        if (rc != CTRL_RESULT_SUCC) {
-            printf("round trip: ptzCtrl answered %d\n", rc);
+        int which = i & 1; // move, then stop
+        double u = 0;
+        double b = 0;
+        bool ok = true;
+        for (int turn = 0; turn < 2 && ok; turn++) {
+            bool unitTurn = (turn == 0) == ((i >> 1) % 2 == 0);
+            double t0 = nowMs();
+            if (unitTurn) {
+                ok = camera->ptzCtrl(cmds[which], &param) == CTRL_RESULT_SUCC;
+                u = nowMs() - t0;
+            } else {
+                ok = bare.exchange(messages[which]);
+                b = nowMs() - t0;
+            }
+        }
+        if (!ok) {
+            printf("round trip: an exchange failed at sample %d\n", i);
             break;
         }
-        unit.push_back(t1 - t0);
+        unitMs.push_back(u);
+        bareMs.push_back(b);
+        diffMs.push_back(u - b);
     }
-    std::vector<uint8_t> sample = lastReceived(sim.record);
     destroyConnect(&camera);
-
-    // The bare exchange: the same datagram (its sequence number counted up), answered with the
-    // acknowledgement and the completion.
-    std::vector<double> bare;
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    struct sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(VISCA_IP_PORT);
-    struct sockaddr_in peer = {};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(VISCA_IP_PORT);
-    inet_pton(AF_INET, BENCH_CAMERA_IP, &peer.sin_addr);
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    if (sample.size() < 9 || bind(fd, reinterpret_cast<struct sockaddr *>(&local), sizeof(local)) != 0 ||
-        connect(fd, reinterpret_cast<struct sockaddr *>(&peer), sizeof(peer)) != 0) {
-        printf("round trip: bare UDP set-up failed (sample of %zu bytes)\n", sample.size());
-    } else {
-        struct timeval tv = {1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-        uint32_t seq = (static_cast<uint32_t>(sample[4]) << 24) | (sample[5] << 16) | (sample[6] << 8) | sample[7];
-        for (int i = 0; i < runs; i++) {
-            seq++;
-            sample[4] = static_cast<uint8_t>(seq >> 24);
-            sample[5] = static_cast<uint8_t>(seq >> 16);
-            sample[6] = static_cast<uint8_t>(seq >> 8);
-            sample[7] = static_cast<uint8_t>(seq);
-            double t0 = nowMs();
-            send(fd, sample.data(), sample.size(), 0);
-            bool done = false;
-            uint8_t buf[64];
-            while (!done) {
-                ssize_t n = recv(fd, buf, sizeof(buf), 0);
-                if (n <= 0) {
-                    break;
-                }
-                // Completion: 9z 5y FF after the 8-byte header.
-                for (ssize_t k = 8; k + 1 < n; k++) {
-                    if ((buf[k] & 0xF0) == 0x50 && buf[k + 1] == 0xFF) {
-                        done = true;
-                    }
-                }
-            }
-            double t1 = nowMs();
-            if (!done) {
-                printf("round trip: bare exchange got no completion\n");
-                break;
-            }
-            bare.push_back(t1 - t0);
-        }
-    }
-    close(fd);
-    benchPrint("round trip: ptzCtrl, VISCA-over-IP, response on", "ms", unit);
-    benchPrint("round trip: bare UDP send and receive", "ms", bare);
-    if (!unit.empty() && !bare.empty()) {
-        printf("%-44s %.2f\n", "round trip: ratio of medians (ptzCtrl / bare)", benchStats(unit).median / benchStats(bare).median);
+    benchPrint("round trip: ptzCtrl, VISCA-over-IP, response on", "ms", unitMs);
+    benchPrint("round trip: bare VISCA-over-IP exchange", "ms", bareMs);
+    benchPrint("round trip: ptzCtrl minus bare, pair by pair", "ms", diffMs);
+    if (!unitMs.empty()) {
+        printf("%-44s %.2f\n", "round trip: ratio of medians (ptzCtrl / bare)", benchStats(unitMs).median / benchStats(bareMs).median);
     }
     fflush(stdout);
 }
@@ -485,6 +526,16 @@ void benchMainRoadViscaIp(int moves)
 }
 } // namespace
 
+// Whether the benchmark called name runs: all of them, or those listed after --only.
+bool selected(const std::string &only, const char *name)
+{
+    if (only.empty()) {
+        return true;
+    }
+    std::string list = "," + only + ",";
+    return list.find("," + std::string(name) + ",") != std::string::npos;
+}
+
 int main(int argc, char **argv)
 {
     int idleSeconds = 30;
@@ -492,6 +543,7 @@ int main(int argc, char **argv)
     int roundTrips = 500;
     int moves = 200;
     int memoryMoves = 1000;
+    std::string only;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--quick") == 0) {
             idleSeconds = 3;
@@ -499,18 +551,31 @@ int main(int argc, char **argv)
             roundTrips = 50;
             moves = 20;
             memoryMoves = 100;
+        } else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            fprintf(stderr, "usage: ptz_bench [--quick] [--only startup,pelco,visca-ip,round-trip,idle]\n");
+            return 2;
         }
     }
     signal(SIGPIPE, SIG_IGN);
     printf("ptz_keyboard benchmarks (figures only; nothing here fails)\n");
-    benchStartup(startupRuns);
-    benchMainRoadPelco(moves, memoryMoves);
-    // The flash is shared by the runs: a fresh copy for the next camera.
-    system("rm -rf /mnt/mtd/* && cp -a \"$PTZ_BUILD_DIR\"/mtd/. /mnt/mtd/ && rm -f /mnt/mtd/.staged && "
-           "find /mnt/mtd -name .keep -delete; mkdir -p /mnt/mtd/oem/bin; "
-           "for t in himm lineside_agent export.sh import.sh; do install -m 0755 \"$PTZ_REPO\"/platform/standin/record /mnt/mtd/oem/bin/$t; done");
-    benchMainRoadViscaIp(moves);
-    benchRoundTrip(roundTrips);
-    benchIdle(idleSeconds);
+    if (selected(only, "startup")) {
+        benchStartup(startupRuns);
+    }
+    if (selected(only, "pelco")) {
+        benchMainRoadPelco(moves, memoryMoves);
+        // The flash is shared by the runs: a fresh copy for the next camera.
+        freshFlash();
+    }
+    if (selected(only, "visca-ip")) {
+        benchMainRoadViscaIp(moves);
+    }
+    if (selected(only, "round-trip")) {
+        benchRoundTrip(roundTrips);
+    }
+    if (selected(only, "idle")) {
+        benchIdle(idleSeconds);
+    }
     return 0;
 }

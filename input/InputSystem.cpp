@@ -1,7 +1,9 @@
 // Input-event source base: thread and event queue; see InputSystem.h.
 #include "input/InputSystem.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <sys/prctl.h>
 
 #include "common/LockGuard.h"
@@ -11,10 +13,16 @@
 InputSystem::InputSystem() : mRunning(0), mEventQueue(nullptr), mThread()
 {
     pthread_mutex_init(&mMutex, nullptr);
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&mQueued, &attr);
+    pthread_condattr_destroy(&attr);
 }
 
 InputSystem::~InputSystem()
 {
+    pthread_cond_destroy(&mQueued);
     pthread_mutex_destroy(&mMutex);
 }
 
@@ -55,6 +63,8 @@ int InputSystem::getRockerSwitch()
 
 int InputSystem::onInput(InputEvent *out)
 {
+    // Nothing to wait on: the thread asks again after the period, not in a busy loop.
+    msleep(INPUT_POLL_PERIOD_MS);
     return -1;
 }
 
@@ -85,8 +95,8 @@ void *InputSystem::inputThreadBody(void *arg)
 {
     InputSystem *self = static_cast<InputSystem *>(arg);
     prctl(PR_SET_NAME, "INPUT_SYSTEM", 0, 0, 0);
+    // onInput waits for its input: a frame is queued as soon as its last byte is in.
     while (self->mRunning.load()) {
-        msleep(INPUT_POLL_PERIOD_MS);
         InputEvent event;
         clearInputEvent(&event);
         if (self->onInput(&event) == 0) {
@@ -110,13 +120,43 @@ int InputSystem::setInputEvent(const InputEvent *event)
     *copy = *event;
     copy->next = nullptr;
     getMonotonicTime(&copy->timestamp);
-    MutexLockGuard guard(&mMutex);
-    if (_pushListQueue(mEventQueue, copy) != 0) {
+    if (pushInputEvent(copy) != 0) {
         LOG_ERR("_pushListQueue fail");
         free(copy);
         return -1;
     }
     return 0;
+}
+
+int InputSystem::pushInputEvent(InputEvent *event)
+{
+    MutexLockGuard guard(&mMutex);
+    if (_pushListQueue(mEventQueue, event) != 0) {
+        return -1;
+    }
+    pthread_cond_broadcast(&mQueued);
+    return 0;
+}
+
+int InputSystem::waitInputEvent(int timeoutMs)
+{
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += timeoutMs / 1000;
+    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    MutexLockGuard guard(&mMutex);
+    int count = _getListQueueCount(mEventQueue);
+    while (count == 0) {
+        if (pthread_cond_timedwait(&mQueued, &mMutex, &deadline) == ETIMEDOUT) {
+            return _getListQueueCount(mEventQueue);
+        }
+        count = _getListQueueCount(mEventQueue);
+    }
+    return count;
 }
 
 InputEvent *InputSystem::getInputEvent()

@@ -449,6 +449,27 @@ TEST_F(McuLink, DeinitEndsTheWaitForAFrameRest)
     expectEvent({MCU_CMD_KEY, KEYCODE_DIGIT_1, 1, 0}, "after re-init");
 }
 
+// The consumer's wait: it ends when a frame's event is queued, long before its time-out; it reports
+// what is already queued at once, nothing after a time-out, and -1 without a queue.
+TEST_F(McuLink, WaitForAnEventEndsWhenOneIsQueued)
+{
+    EXPECT_EQ(mMcu->waitInputEvent(0), -1) << "no queue before init";
+    startSim();
+    initAnswered();
+    EXPECT_EQ(mMcu->waitInputEvent(30), 0);
+    std::atomic<int> woke(-2);
+    long long start = monoMs();
+    std::thread waiter([&] { woke = mMcu->waitInputEvent(20000); });
+    msleep(100);
+    send("key 13 1");
+    waiter.join();
+    EXPECT_EQ(woke.load(), 1);
+    EXPECT_LT(monoMs() - start, 10000) << "woken by the event, not by the time-out";
+    send("key 13 0");
+    ASSERT_NE(nextEvent(), nullptr);
+    EXPECT_EQ(mMcu->waitInputEvent(20000), 1) << "an event already queued: at once";
+}
+
 // A port whose far end is gone reads as no input: nothing is logged at every poll.
 TEST_F(McuLink, HungUpPortIsQuiet)
 {
