@@ -10,7 +10,11 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <vector>
+#include <poll.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,6 +24,7 @@
 #include "camera/CtrlCmd.h"
 #include "camera/CtrlParam.h"
 #include "camera/ProtocolFactory.h"
+#include "common/Uart.h"
 #include "sim/pelco/PelcoReceiver.h"
 #include "store/ConfigXml.h"
 #include "store/DatabaseVideoConf.h"
@@ -354,21 +359,6 @@ bool storeCamera1(int networkProtocol, int analogProtocol, bool network, const c
     return xmlModifyActiveIf("/mnt/mtd/param/config/config.xml", network ? 1 : 0) == 0;
 }
 
-// What the polling periods alone cost. The input loop takes an event every 15 ms: half of that on
-// average. The keypad link waits for its first byte in select and pauses 20 ms after each frame, so a
-// frame that follows another within 20 ms waits up to 20 ms more: 35 ms at worst.
-constexpr double FLOOR_MEAN_MS = 15.0 / 2.0;
-constexpr double FLOOR_WORST_MS = 20.0 + 15.0;
-
-void printLatency(const char *name, const std::vector<double> &samples)
-{
-    benchPrint(name, "ms", samples);
-    if (!samples.empty()) {
-        printf("%-44s floor mean %.1f ms, worst %.1f ms; median / mean floor = %.2f\n", "", FLOOR_MEAN_MS,
-               FLOOR_WORST_MS, benchStats(samples).median / FLOOR_MEAN_MS);
-    }
-}
-
 // Joystick moves alternate between two deflections so that no frame repeats the previous one; each
 // move is followed by the centre, whose stop is timed as well.
 struct JoystickMove {
@@ -377,15 +367,24 @@ struct JoystickMove {
 };
 const JoystickMove BENCH_MOVES[] = {{3, 0x0A}, {2, 0xA0}, {4, 0x07}, {1, 0x70}};
 
-void benchJoystickPelco(int moves, Unit &unit, KeypadSimClient &keypad, PelcoReceiver &camera)
+// Where the camera side of a joystick road is read: how many commands it has received so far, and
+// the monotonic time (ms) at which command i arrived.
+struct CameraWire {
+    std::function<void()> settle;
+    std::function<size_t()> count;
+    std::function<double(size_t)> stampMs;
+};
+
+// From the keypad simulator's frame (the request to it is sent at t0) to the camera's receipt of the
+// command it caused, for moves and for the stops that follow them. False when a command did not come.
+bool timeJoystick(const char *label, int moves, KeypadSimClient &keypad, const CameraWire &wire, std::vector<double> *move,
+                  std::vector<double> *stop)
 {
-    std::vector<double> move;
-    std::vector<double> stop;
     for (int i = 0; i < moves; i++) {
         const JoystickMove &m = BENCH_MOVES[i % 4];
         for (int phase = 0; phase < 2; phase++) {
-            camera.settle(1000);
-            size_t before = camera.records().size();
+            wire.settle();
+            size_t before = wire.count();
             char line[64];
             if (phase == 0) {
                 snprintf(line, sizeof(line), "joy %d %d", m.dir, m.deflection);
@@ -393,25 +392,108 @@ void benchJoystickPelco(int moves, Unit &unit, KeypadSimClient &keypad, PelcoRec
                 snprintf(line, sizeof(line), "joy 0 0");
             }
             double t0 = nowMs();
-            if (keypad.command(line) != 0 || !camera.waitForRecords(before + 1, 2000)) {
-                printf("joystick (Pelco-D): no frame for \"%s\"\n", line);
+            if (keypad.command(line) != 0) {
+                printf("%s: the keypad simulator refused \"%s\"\n", label, line);
+                return false;
+            }
+            while (wire.count() <= before && nowMs() - t0 < 2000) {
+                struct timespec d = {0, 100000};
+                nanosleep(&d, nullptr);
+            }
+            if (wire.count() <= before) {
+                printf("%s: no command for \"%s\"\n", label, line);
                 if (getenv("PTZ_BENCH_DEBUG") != nullptr) {
                     printf("%s\n", readFile(APP_LOG).c_str());
                 }
-                return;
+                return false;
             }
-            double t1 = static_cast<double>(camera.records()[before].timeUs) / 1000.0;
-            (phase == 0 ? move : stop).push_back(t1 - t0);
-            // Spaced by 40..55 ms so that the events fall on every phase of the input loop's period.
+            (phase == 0 ? move : stop)->push_back(wire.stampMs(before) - t0);
+            // Spaced by 40..55 ms so that the events fall on every phase of any period left.
             sleepMs(40 + rand() % 16);
         }
     }
-    printLatency("joystick to wire, Pelco-D on the serial pty", move);
-    printLatency("centre to stop, Pelco-D on the serial pty", stop);
+    return true;
 }
 
-// The whole road on a Pelco-D camera: keypad simulator in, Pelco receiver out. Also the memory after
-// 1000 joystick moves.
+// The floor of a joystick road: the same keypad simulator, ptys, sockets and camera simulator with a
+// bare relay in place of the controller, which answers each keypad frame with one fixed command.
+class BareRelay {
+public:
+    // send(fd of the camera side, centre) writes the command; the camera side is opened by open().
+    BareRelay(std::function<int()> open, std::function<void(int, bool)> send) : mOpen(open), mSend(send) {}
+    bool start()
+    {
+        mIn = initUart("/dev/ttyAMA2", 9600, 8, 1, 'N');
+        mOut = mOpen();
+        if (mIn < 0 || mOut < 0) {
+            return false;
+        }
+        mRunning = true;
+        mThread = std::thread([this] { run(); });
+        return true;
+    }
+    ~BareRelay()
+    {
+        mRunning = false;
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+        if (mIn >= 0) {
+            close(mIn);
+        }
+        if (mOut >= 0) {
+            close(mOut);
+        }
+    }
+
+private:
+    void run()
+    {
+        uint8_t frame[6];
+        size_t have = 0;
+        while (mRunning) {
+            struct pollfd p = {mIn, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) {
+                continue;
+            }
+            ssize_t n = read(mIn, frame + have, sizeof(frame) - have);
+            if (n <= 0) {
+                continue;
+            }
+            have += static_cast<size_t>(n);
+            if (have == sizeof(frame)) {
+                have = 0;
+                if (frame[0] == 0xFF && frame[1] == 0x02) {
+                    mSend(mOut, frame[3] == 0);
+                }
+            }
+        }
+    }
+    std::function<int()> mOpen;
+    std::function<void(int, bool)> mSend;
+    int mIn = -1;
+    int mOut = -1;
+    std::atomic<bool> mRunning{false};
+    std::thread mThread;
+};
+
+void printRoad(const char *name, const std::vector<double> &samples, const std::vector<double> &floor)
+{
+    benchPrint(name, "ms", samples);
+    if (!samples.empty() && !floor.empty()) {
+        printf("%-44s median %.3f ms over the bare relay's (%.3f ms); p99 %.3f ms\n", "", benchStats(samples).median - benchStats(floor).median,
+               benchStats(floor).median, benchStats(samples).p99);
+    }
+}
+
+CameraWire pelcoWire(PelcoReceiver &camera)
+{
+    return {[&camera] { camera.settle(1000); }, [&camera] { return camera.records().size(); },
+            [&camera](size_t i) { return static_cast<double>(camera.records()[i].timeUs) / 1000.0; }};
+}
+
+// The whole road on a Pelco-D camera: keypad simulator in, Pelco receiver out, beside the bare relay
+// on the same ptys. Also the memory after memoryMoves joystick moves.
 void benchMainRoadPelco(int moves, int memoryMoves)
 {
     resetLog();
@@ -426,6 +508,24 @@ void benchMainRoadPelco(int moves, int memoryMoves)
     }
     unlink("/dev/ttyAMA1");
     symlink(camera.slavePath().c_str(), "/dev/ttyAMA1");
+    CameraWire wire = pelcoWire(camera);
+    std::vector<double> floorMove;
+    std::vector<double> floorStop;
+    {
+        Unit links;
+        KeypadSimClient keypad;
+        BareRelay relay([] { return initUart("/dev/ttyAMA1", 9600, 8, 1, 'N'); },
+                        [](int fd, bool centre) {
+                            static const uint8_t up[7] = {0xFF, 0x01, 0x00, 0x08, 0x00, 0x20, 0x29};
+                            static const uint8_t stop[7] = {0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01};
+                            write(fd, centre ? stop : up, 7);
+                        });
+        if (!links.startLinks(true, false) || keypad.attach(KEYPAD_SIM_SOCK) != 0 || !relay.start() ||
+            !timeJoystick("floor (Pelco-D)", moves, keypad, wire, &floorMove, &floorStop)) {
+            printf("joystick (Pelco-D): the bare relay did not run\n");
+        }
+    }
+    camera.clear();
     Unit unit;
     if (!unit.startLinks(true, false) || !unit.start()) {
         printf("joystick (Pelco-D): the unit did not start\n");
@@ -437,7 +537,13 @@ void benchMainRoadPelco(int moves, int memoryMoves)
         return;
     }
     waitForConnections();
-    benchJoystickPelco(moves, unit, keypad, camera);
+    std::vector<double> move;
+    std::vector<double> stop;
+    if (timeJoystick("joystick (Pelco-D)", moves, keypad, wire, &move, &stop)) {
+        printRoad("joystick to wire, Pelco-D on the serial pty", move, floorMove);
+        printRoad("centre to stop, Pelco-D on the serial pty", stop, floorStop);
+        benchPrint("  floor: bare relay, Pelco-D", "ms", floorMove);
+    }
     for (int i = 0; i < memoryMoves; i++) {
         const JoystickMove &m = BENCH_MOVES[i % 4];
         char line[64];
@@ -454,15 +560,61 @@ void benchMainRoadPelco(int moves, int memoryMoves)
     camera.stop();
 }
 
-// The same road on a VISCA-over-IP camera in the camera namespace; the simulator's record has
-// millisecond stamps.
+// The RX lines of the simulator's record, and the time stamp that leads line i.
+CameraWire viscaIpWire(const std::string &record)
+{
+    auto stamp = [record](size_t i) {
+        std::string data = readFile(record);
+        size_t at = 0;
+        for (size_t n = 0; n <= i; n++) {
+            at = data.find(" RX ", at + 1);
+            if (at == std::string::npos) {
+                return 0.0;
+            }
+        }
+        size_t lineStart = data.rfind('\n', at);
+        lineStart = (lineStart == std::string::npos) ? 0 : lineStart + 1;
+        return atof(data.c_str() + lineStart);
+    };
+    return {[] {}, [record] { return countOf(readFile(record), " RX "); }, stamp};
+}
+
+// The same road on a VISCA-over-IP camera in the camera namespace, beside the bare relay that sends a
+// VISCA-over-IP datagram per keypad frame.
 void benchMainRoadViscaIp(int moves)
 {
     resetLog();
     CamSim sim;
-    if (!sim.start({"--transport", "visca-ip", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(VISCA_IP_PORT)})) {
+    if (!sim.start({"--transport", "visca-ip", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(VISCA_IP_PORT), "--fine-stamps"})) {
         printf("joystick (VISCA-over-IP): simulator did not start\n");
         return;
+    }
+    CameraWire wire = viscaIpWire(sim.record);
+    std::vector<double> floorMove;
+    std::vector<double> floorStop;
+    {
+        Unit links;
+        KeypadSimClient keypad;
+        BareRelay relay(
+            [] {
+                struct sockaddr_in peer = {};
+                peer.sin_family = AF_INET;
+                peer.sin_port = htons(VISCA_IP_PORT);
+                inet_pton(AF_INET, BENCH_CAMERA_IP, &peer.sin_addr);
+                int fd = socket(AF_INET, SOCK_DGRAM, 0);
+                return fd >= 0 && connect(fd, reinterpret_cast<struct sockaddr *>(&peer), sizeof(peer)) == 0 ? fd : -1;
+            },
+            [](int fd, bool centre) {
+                static uint32_t sequence = 0;
+                sequence++;
+                uint8_t d[17] = {0x01, 0x00, 0x00, 0x09, 0, 0, static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence),
+                                 0x81, 0x01, 0x06, 0x01, 0x0A, 0x0A, 0x03, static_cast<uint8_t>(centre ? 0x03 : 0x01), 0xFF};
+                send(fd, d, sizeof(d), 0);
+            });
+        if (!links.startLinks(true, false) || keypad.attach(KEYPAD_SIM_SOCK) != 0 || !relay.start() ||
+            !timeJoystick("floor (VISCA-over-IP)", moves, keypad, wire, &floorMove, &floorStop)) {
+            printf("joystick (VISCA-over-IP): the bare relay did not run\n");
+        }
     }
     if (!storeCamera1(PROTOCOL_SONY_VISCA_UDP, PROTOCOL_PELCOD, true, BENCH_CAMERA_IP, VISCA_IP_PORT)) {
         printf("joystick (VISCA-over-IP): camera 1 could not be stored\n");
@@ -481,48 +633,11 @@ void benchMainRoadViscaIp(int moves)
     waitForConnections();
     std::vector<double> move;
     std::vector<double> stop;
-    for (int i = 0; i < moves; i++) {
-        const JoystickMove &m = BENCH_MOVES[i % 4];
-        for (int phase = 0; phase < 2; phase++) {
-            size_t before = countOf(readFile(sim.record), " RX ");
-            char line[64];
-            if (phase == 0) {
-                snprintf(line, sizeof(line), "joy %d %d", m.dir, m.deflection);
-            } else {
-                snprintf(line, sizeof(line), "joy 0 0");
-            }
-            double t0 = nowMs();
-            if (keypad.command(line) != 0) {
-                printf("joystick (VISCA-over-IP): keypad simulator refused \"%s\"\n", line);
-                return;
-            }
-            std::string data;
-            double deadline = t0 + 2000;
-            while (countOf(data = readFile(sim.record), " RX ") <= before && nowMs() < deadline) {
-                struct timespec d = {0, 200000};
-                nanosleep(&d, nullptr);
-            }
-            // The RX line after the ones counted before: its time stamp leads the line.
-            size_t at = 0;
-            for (size_t n = 0; n <= before; n++) {
-                at = data.find(" RX ", at + 1);
-                if (at == std::string::npos) {
-                    break;
-                }
-            }
-            if (at == std::string::npos) {
-                printf("joystick (VISCA-over-IP): no packet for \"%s\"\n", line);
-                return;
-            }
-            size_t lineStart = data.rfind('\n', at);
-            lineStart = (lineStart == std::string::npos) ? 0 : lineStart + 1;
-            double t1 = atof(data.c_str() + lineStart);
-            (phase == 0 ? move : stop).push_back(t1 - t0);
-            sleepMs(40 + rand() % 16);
-        }
+    if (timeJoystick("joystick (VISCA-over-IP)", moves, keypad, wire, &move, &stop)) {
+        printRoad("joystick to wire, VISCA-over-IP", move, floorMove);
+        printRoad("centre to stop, VISCA-over-IP", stop, floorStop);
+        benchPrint("  floor: bare relay, VISCA-over-IP", "ms", floorMove);
     }
-    printLatency("joystick to wire, VISCA-over-IP (1 ms stamps)", move);
-    printLatency("centre to stop, VISCA-over-IP (1 ms stamps)", stop);
 }
 } // namespace
 
