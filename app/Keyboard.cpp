@@ -149,6 +149,7 @@ int Keyboard::stopThreads()
         WriteLockGuard guard(&mRwLock);
         if (mInputRunning) {
             mInputRunning = 0;
+            mInputWake.post();
             joinInput = true;
         }
         if (afUnixServerRunning(&mDispEvServer) == 1) {

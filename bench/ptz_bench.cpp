@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
@@ -128,6 +129,41 @@ void benchStartup(int runs)
     printf("%-44s (the first connection sleeps 805 ms by design, so the LCD shows the camera first)\n", "");
 }
 
+void waitForConnections();
+
+// Context switches (voluntary and not) of every thread of a process, by thread name: each is one
+// wake-up of that thread at the least.
+std::vector<std::pair<std::string, long>> threadSwitches(pid_t pid)
+{
+    std::vector<std::pair<std::string, long>> out;
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr) {
+        return out;
+    }
+    while (struct dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.') {
+            continue;
+        }
+        std::string task = dir + "/" + e->d_name;
+        std::string name = readFile(task + "/comm");
+        while (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        std::string status = readFile(task + "/status");
+        long n = 0;
+        for (const char *key : {"\nvoluntary_ctxt_switches:", "\nnonvoluntary_ctxt_switches:"}) {
+            size_t at = status.find(key);
+            if (at != std::string::npos) {
+                n += atol(status.c_str() + at + strlen(key));
+            }
+        }
+        out.push_back({name + "/" + e->d_name, n});
+    }
+    closedir(d);
+    return out;
+}
+
 void benchIdle(int seconds)
 {
     resetLog();
@@ -136,16 +172,37 @@ void benchIdle(int seconds)
         printf("idle: the unit did not start\n");
         return;
     }
+    waitForConnections();
     sleepMs(1000);
     printf("%-44s VmRSS %ld kB  VmHWM %ld kB\n", "memory after start", statusKb(unit.pid, "VmRSS:"),
            statusKb(unit.pid, "VmHWM:"));
+    std::vector<std::pair<std::string, long>> s0 = threadSwitches(unit.pid);
     double c0 = cpuSeconds(unit.pid);
     double t0 = nowMs();
     sleepMs(seconds * 1000);
     double c1 = cpuSeconds(unit.pid);
     double t1 = nowMs();
-    printf("%-44s %.3f %% of one core over %.1f s\n", "idle CPU on the control page", 100.0 * (c1 - c0) * 1000.0 / (t1 - t0),
-           (t1 - t0) / 1000.0);
+    std::vector<std::pair<std::string, long>> s1 = threadSwitches(unit.pid);
+    double span = (t1 - t0) / 1000.0;
+    printf("%-44s %.3f %% of one core over %.1f s\n", "idle CPU on the control page", 100.0 * (c1 - c0) / span, span);
+    long total = 0;
+    std::string perThread;
+    for (const auto &after : s1) {
+        for (const auto &before : s0) {
+            if (before.first == after.first) {
+                long n = after.second - before.second;
+                total += n;
+                if (n > 0) {
+                    char part[96];
+                    snprintf(part, sizeof(part), "%s%s %.1f", perThread.empty() ? "" : ", ",
+                             after.first.substr(0, after.first.rfind('/')).c_str(), static_cast<double>(n) / span);
+                    perThread += part;
+                }
+            }
+        }
+    }
+    printf("%-44s %.1f per second, %zu threads\n", "idle wake-ups (context switches)", static_cast<double>(total) / span, s1.size());
+    printf("%-44s %s\n", "", perThread.c_str());
     fflush(stdout);
 }
 // The camera simulator of the network benchmarks, in the sandbox's camera namespace.

@@ -1,28 +1,20 @@
 // Input-event source base: thread and event queue; see InputSystem.h.
 #include "input/InputSystem.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <sys/prctl.h>
 
 #include "common/LockGuard.h"
 #include "common/Log.h"
 #include "common/Utils.h"
 
-InputSystem::InputSystem() : mRunning(0), mEventQueue(nullptr), mThread()
+InputSystem::InputSystem() : mRunning(0), mEventQueue(nullptr), mThread(), mQueueSignal(nullptr)
 {
     pthread_mutex_init(&mMutex, nullptr);
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(&mQueued, &attr);
-    pthread_condattr_destroy(&attr);
 }
 
 InputSystem::~InputSystem()
 {
-    pthread_cond_destroy(&mQueued);
     pthread_mutex_destroy(&mMutex);
 }
 
@@ -130,33 +122,17 @@ int InputSystem::setInputEvent(const InputEvent *event)
 
 int InputSystem::pushInputEvent(InputEvent *event)
 {
-    MutexLockGuard guard(&mMutex);
-    if (_pushListQueue(mEventQueue, event) != 0) {
-        return -1;
-    }
-    pthread_cond_broadcast(&mQueued);
-    return 0;
-}
-
-int InputSystem::waitInputEvent(int timeoutMs)
-{
-    struct timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += timeoutMs / 1000;
-    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec++;
-        deadline.tv_nsec -= 1000000000L;
-    }
-    MutexLockGuard guard(&mMutex);
-    int count = _getListQueueCount(mEventQueue);
-    while (count == 0) {
-        if (pthread_cond_timedwait(&mQueued, &mMutex, &deadline) == ETIMEDOUT) {
-            return _getListQueueCount(mEventQueue);
+    {
+        MutexLockGuard guard(&mMutex);
+        if (_pushListQueue(mEventQueue, event) != 0) {
+            return -1;
         }
-        count = _getListQueueCount(mEventQueue);
     }
-    return count;
+    WakeSignal *signal = mQueueSignal.load();
+    if (signal != nullptr) {
+        signal->post();
+    }
+    return 0;
 }
 
 InputEvent *InputSystem::getInputEvent()

@@ -1,6 +1,6 @@
 // Source of input events: a thread "INPUT_SYSTEM" that asks the variant for one input after another
-// and queues what it produced for the controller's input loop, which may sleep in waitInputEvent until
-// something is queued. A variant's onInput waits for its device itself; one that has nothing to wait on
+// and queues what it produced for the controller's input loop, which may sleep on its queue signal
+// until something is queued. A variant's onInput waits for its device itself; one that has nothing to wait on
 // (no device, a fault) is asked once per INPUT_POLL_PERIOD_MS. Variants (the keypad link) override the
 // virtual operations; this base answers -1 for each.
 #pragma once
@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include "common/ListQueue.h"
+#include "common/WakeSignal.h"
 #include "input/InputEvent.h"
 
 #define INPUT_EVENT_QUEUE_MAX 16
@@ -42,13 +43,13 @@ public:
     // The oldest queued event (the caller frees it with free), or NULL.
     InputEvent *getInputEvent();
     int getInputEventCount();
-    // Waits until an event is queued, at most timeoutMs; the number of queued events (0 after the
-    // time-out, -1 without a queue).
-    int waitInputEvent(int timeoutMs);
+    // Posted after every event queued from now on; NULL for none. The signal must outlive the
+    // queueing (the consumer sets it while it runs and clears it before it ends).
+    void setQueueSignal(WakeSignal *signal) { mQueueSignal = signal; }
 
 protected:
     static void *inputThreadBody(void *arg);
-    // Pushes an event the caller allocated and wakes waitInputEvent; 0, or -1 (the event is not
+    // Pushes an event the caller allocated and posts the queue signal; 0, or -1 (the event is not
     // taken: the caller frees it). Takes mMutex.
     int pushInputEvent(InputEvent *event);
 
@@ -60,6 +61,5 @@ protected:
     // Guards mEventQueue, every write to the device and the bodies of init and deinit. Never taken
     // twice by one thread: nothing that holds it calls a function that takes it.
     pthread_mutex_t mMutex;
-    // Signalled under mMutex whenever an event is queued; on the monotonic clock.
-    pthread_cond_t mQueued;
+    std::atomic<WakeSignal *> mQueueSignal;
 };

@@ -188,6 +188,7 @@ void TestKeyboard::stopInputLoop()
 {
     if (mInputRunning) {
         mInputRunning = 0;
+        mInputWake.post();
         pthread_join(mInputThread, nullptr);
     }
 }
