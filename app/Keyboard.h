@@ -458,6 +458,8 @@ protected:
     // Posted by the input system for each event it queues and by stopThreads: MAIN_INPUT_EV sleeps on
     // it while it has nothing to do.
     WakeSignal mInputWake;
+    // Posted by requestRelease and stopThreads: ends the run loop's sleep.
+    WakeSignal mRunWake;
     int32_t mCustomNumber;
     CustomButton mCustomButton; // written by a start only while no runner exists
     struct {

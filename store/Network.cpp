@@ -147,6 +147,7 @@ void Network::stop()
     // can appear behind the join below. Neither join holds mLock, since both threads take it.
     if (mWorkRunning) {
         mWorkRunning = 0;
+        mWorkWake.post();
         pthread_join(mWorkThread, nullptr);
     }
     mListenRunning = 0;
@@ -164,10 +165,14 @@ void Network::setWorkMsg(int msg)
         return;
     }
     node->msg = msg;
-    WriteLockGuard guard(&mLock);
-    if (_pushListQueue(mWorkQueue, node) != 0) {
-        free(node);
+    {
+        WriteLockGuard guard(&mLock);
+        if (_pushListQueue(mWorkQueue, node) != 0) {
+            free(node);
+            return;
+        }
     }
+    mWorkWake.post();
 }
 
 int Network::getNetworkInfo(NetworkInfo *out)
@@ -209,9 +214,10 @@ void *Network::doDhcpThread(void *arg)
 
 void Network::workThreadBody()
 {
+    // A message is taken as soon as it is queued: the period only bounds a missed post.
     while (mWorkRunning) {
-        msleep(NETWORK_POLL_MS);
         if (_getListQueueCount(mWorkQueue) < 1) {
+            mWorkWake.wait(NETWORK_IDLE_WAIT_MS);
             continue;
         }
         NetworkWorkMsg *node = static_cast<NetworkWorkMsg *>(_popListQueue(mWorkQueue));
