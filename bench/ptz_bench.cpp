@@ -83,6 +83,21 @@ long statusKb(pid_t pid, const char *key)
     return at == std::string::npos ? -1 : atol(status.c_str() + at + strlen(key) + 1);
 }
 
+// Resident memory of the process: all of it, what is its own (private pages: heap, stacks, written
+// data), and its proportional share of the libraries it maps with other processes.
+void printMemory(const std::string &label, pid_t pid)
+{
+    std::string rollup = readFile("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    auto field = [&rollup](const char *key) {
+        size_t at = rollup.find(std::string("\n") + key);
+        return at == std::string::npos ? -1L : atol(rollup.c_str() + at + strlen(key) + 1);
+    };
+    long priv = field("Private_Clean:") + field("Private_Dirty:");
+    printf("%-44s VmRSS %ld kB (own %ld kB, PSS %ld kB)  VmHWM %ld kB\n", label.c_str(), statusKb(pid, "VmRSS:"), priv,
+           field("Pss:"), statusKb(pid, "VmHWM:"));
+    fflush(stdout);
+}
+
 void resetLog()
 {
     unlink(APP_LOG);
@@ -174,8 +189,7 @@ void benchIdle(int seconds)
     }
     waitForConnections();
     sleepMs(1000);
-    printf("%-44s VmRSS %ld kB  VmHWM %ld kB\n", "memory after start", statusKb(unit.pid, "VmRSS:"),
-           statusKb(unit.pid, "VmHWM:"));
+    printMemory("memory after start", unit.pid);
     std::vector<std::pair<std::string, long>> s0 = threadSwitches(unit.pid);
     double c0 = cpuSeconds(unit.pid);
     double t0 = nowMs();
@@ -594,6 +608,7 @@ void benchMainRoadPelco(int moves, int memoryMoves)
         return;
     }
     waitForConnections();
+    printMemory("memory after start (Pelco-D unit)", unit.pid);
     std::vector<double> move;
     std::vector<double> stop;
     if (timeJoystick("joystick (Pelco-D)", moves, keypad, wire, &move, &stop)) {
@@ -611,8 +626,7 @@ void benchMainRoadPelco(int moves, int memoryMoves)
         sleepMs(16);
     }
     camera.settle(2000);
-    std::string label = "memory after " + std::to_string(memoryMoves) + " joystick moves";
-    printf("%-44s VmRSS %ld kB  VmHWM %ld kB\n", label.c_str(), statusKb(unit.pid, "VmRSS:"), statusKb(unit.pid, "VmHWM:"));
+    printMemory("memory after " + std::to_string(memoryMoves + moves) + " joystick moves", unit.pid);
     unit.stop();
     camera.stop();
 }
