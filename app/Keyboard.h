@@ -12,6 +12,7 @@
 #include <pthread.h>
 
 #include "app/InputBacklog.h"
+#include "app/LoginCache.h"
 #include "common/AfUnixServer.h"
 #include "common/WakeSignal.h"
 #include "store/CustomButton.h"
@@ -87,6 +88,8 @@ public:
     virtual int onCgiGetSearchResults(int clientFd, void *message, int len);
     virtual int onCgiReserved22(int clientFd, void *message, int len);
     virtual int onCgiSetDevices(int clientFd, void *message, int len);
+    int onCgiLogin(int clientFd, void *message, int len);
+    int onCgiNoop(int clientFd, void *message, int len);
 
     virtual int containsCurrentDevice(const DeviceInfo *list, int count);
     virtual int loadDeviceList();
@@ -471,6 +474,8 @@ protected:
     // wait for a display that will not come.
     std::atomic<bool> mStopping;
     CreateConnectFn mCreateConnect; // set before the threads start; tests replace it
+    // CGI_SERVER only: web logins verified lately; a change of the web users empties it (clear()).
+    LoginCache mLoginCache;
 };
 
 void onNetworkEvent(int event, void *user);

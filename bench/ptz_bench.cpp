@@ -22,8 +22,8 @@
 
 #include "bench/BenchStats.h"
 #include "camera/Connect.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "camera/ProtocolFactory.h"
 #include "common/Uart.h"
 #include "sim/pelco/PelcoReceiver.h"

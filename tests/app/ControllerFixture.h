@@ -11,8 +11,8 @@
 
 #include "app/KeyboardVideoConf.h"
 #include "camera/ConnectInfo.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "camera/ProtocolFactory.h"
 #include "input/InputSystem.h"
 #include "tests/store/StoreTestUtil.h"
@@ -109,6 +109,7 @@ public:
     void stopInputLoop();
     const int32_t *customToggles() const { return mCustomToggle; }
     int32_t *customToggles() { return mCustomToggle; }
+    LoginCache &loginCache() { return mLoginCache; }
 
     // What the display was asked for; intData is a request's 4-byte value, -1 when it has none.
     static int32_t intData(const DisplayRequest &request);
