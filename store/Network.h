@@ -89,4 +89,5 @@ private:
     NetworkCallback mCallbacks[3];
     char mIfName[16];
     bool mListenStarted; // a monitor thread exists to join (set and read by the worker and stop)
+    int mListenWakeFd;   // eventfd: stop ends the monitor's wait for a link report with it
 };
