@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
@@ -397,6 +398,160 @@ void benchRoundTrip(int runs)
     }
     fflush(stdout);
 }
+// Standard output to /dev/null while it lives: the camera classes log every call there, and the
+// figures must stay readable.
+struct QuietStdout {
+    int saved;
+    QuietStdout()
+    {
+        fflush(stdout);
+        saved = dup(1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout()
+    {
+        fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+    }
+};
+
+// The ONVIF camera simulator in the camera namespace, WS-UsernameToken digest on.
+constexpr const char *ONVIF_USER = "admin";
+constexpr const char *ONVIF_PASSWORD = "cam-secret";
+constexpr int ONVIF_PORT = 80;
+
+struct OnvifSim {
+    pid_t pid = -1;
+    const char *record = "/tmp/bench-onvif-sim.rec";
+    bool start()
+    {
+        unlink(record);
+        pid = startProcess({std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/platform/sandbox-cam",
+                            buildDir() + "/sim/onvif/onvif_sim", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(ONVIF_PORT),
+                            "--auth", "wsse", "--user", ONVIF_USER, "--password", ONVIF_PASSWORD, "--record", record},
+                           "/tmp/bench-onvif-sim.out");
+        return pid > 0 && waitForText(record, "READY", 5000);
+    }
+    ~OnvifSim() { stopProcess(pid); }
+};
+
+// One run of the npm onvif client (bench/onvif_npm.js): its connection and `calls` calls alternating
+// ContinuousMove and Stop. False when the client is not installed or failed.
+bool npmOnvifRun(int calls, std::vector<double> *connect, std::vector<double> *move, std::vector<double> *stop, std::string *why)
+{
+    std::string modules = buildDir() + "/bench-npm";
+    if (!fileExists(modules + "/node_modules/onvif/package.json")) {
+        *why = "the npm onvif client is not installed in " + modules + " (./dev.sh bench installs it with npm)";
+        return false;
+    }
+    std::string out = "/tmp/bench-onvif-npm.out";
+    unlink(out.c_str());
+    pid_t pid = startProcess({"/usr/bin/env", "node", std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/bench/onvif_npm.js", modules,
+                              BENCH_CAMERA_IP, std::to_string(ONVIF_PORT), ONVIF_USER, ONVIF_PASSWORD, std::to_string(calls)},
+                             out);
+    int status = 0;
+    if (pid <= 0 || !waitExit(pid, 120000, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        stopProcess(pid);
+        *why = "the npm onvif client failed: " + readFile(out);
+        return false;
+    }
+    std::string text = readFile(out);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        size_t space = line.find(' ');
+        if (space == std::string::npos) {
+            continue;
+        }
+        std::string kind = line.substr(0, space);
+        double ms = atof(line.c_str() + space + 1);
+        (kind == "connect" ? connect : kind == "move" ? move : stop)->push_back(ms);
+    }
+    return true;
+}
+
+void printSideBySide(const char *name, const std::vector<double> &unit, const char *otherName, const std::vector<double> &other)
+{
+    benchPrint(name, "ms", unit);
+    if (!other.empty()) {
+        benchPrint(otherName, "ms", other);
+        printf("%-44s median %.1f times, p99 %.1f times the unit's\n", "", benchStats(other).median / benchStats(unit).median,
+               benchStats(other).p99 / benchStats(unit).p99);
+    }
+}
+
+// ptzCtrl with a continuous move and with a stop on the ONVIF simulator, and the set-up of a
+// connection (createConnect: the set-up sequence, the clock taken from the camera included), beside
+// the npm onvif client making the same calls against the same simulator. The two take turns in
+// rounds, so that neither has the machine to itself in a quieter moment.
+void benchOnvif(int calls, int setups)
+{
+    OnvifSim sim;
+    if (!sim.start()) {
+        printf("ONVIF: the simulator did not start\n");
+        return;
+    }
+    ConnectInfo info;
+    memset(&info, 0, sizeof(info));
+    info.protocol = PROTOCOL_ONVIF;
+    info.port = ONVIF_PORT;
+    snprintf(info.host, sizeof(info.host), "%s", BENCH_CAMERA_IP);
+    snprintf(info.username, sizeof(info.username), "%s", ONVIF_USER);
+    snprintf(info.password, sizeof(info.password), "%s", ONVIF_PASSWORD);
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    param.panSpeed = 10;
+    param.tiltSpeed = 10;
+    std::vector<double> unitSetup, unitMove, unitStop, npmSetup, npmMove, npmStop;
+    std::string why;
+    bool npm = true;
+    const int rounds = 4;
+    for (int round = 0; round < rounds; round++) {
+        QuietStdout quiet;
+        ProtocolFactory *camera = nullptr;
+        for (int i = 0; i < setups; i++) {
+            ConnectInfo copy = info;
+            double t0 = nowMs();
+            int rc = createConnect(&camera, &copy, 1);
+            double t1 = nowMs();
+            if (rc != 0 || camera == nullptr) {
+                printf("ONVIF: createConnect failed (%d)\n", rc);
+                return;
+            }
+            unitSetup.push_back(t1 - t0);
+        }
+        for (int i = 0; i < calls / rounds; i++) {
+            bool move = (i & 1) == 0;
+            double t0 = nowMs();
+            int rc = camera->ptzCtrl(move ? CTRL_PTZ_UP : CTRL_PTZ_STOP, &param);
+            double t1 = nowMs();
+            if (rc != CTRL_RESULT_SUCC) {
+                printf("ONVIF: ptzCtrl answered %d\n", rc);
+                destroyConnect(&camera);
+                return;
+            }
+            (move ? unitMove : unitStop).push_back(t1 - t0);
+        }
+        destroyConnect(&camera);
+        for (int i = 0; npm && i < setups; i++) {
+            // Each run connects once; the last run of the round makes the calls.
+            npm = npmOnvifRun(i == setups - 1 ? calls / rounds : 0, &npmSetup, &npmMove, &npmStop, &why);
+        }
+    }
+    printSideBySide("ONVIF move: ptzCtrl continuous move", unitMove, "ONVIF move: npm onvif ContinuousMove", npmMove);
+    printf("%-44s (our stop is a zero-velocity move and two Stop calls, the npm client's one Stop call)\n", "");
+    printSideBySide("ONVIF stop: ptzCtrl stop", unitStop, "ONVIF stop: npm onvif Stop", npmStop);
+    printSideBySide("ONVIF set-up: createConnect", unitSetup, "ONVIF set-up: npm onvif connect", npmSetup);
+    if (!npm) {
+        printf("ONVIF: %s\n", why.c_str());
+    }
+    fflush(stdout);
+}
+
 // Start-up connects camera 1, and the network set-up that follows connects it again; keys are dropped
 // while a connection is made, so the benchmark starts once both are done.
 void waitForConnections()
@@ -729,6 +884,8 @@ int main(int argc, char **argv)
     int roundTrips = 500;
     int moves = 200;
     int memoryMoves = 1000;
+    int onvifCalls = 400;
+    int onvifSetups = 5;
     std::string only;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--quick") == 0) {
@@ -737,10 +894,12 @@ int main(int argc, char **argv)
             roundTrips = 50;
             moves = 20;
             memoryMoves = 100;
+            onvifCalls = 40;
+            onvifSetups = 2;
         } else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
-            fprintf(stderr, "usage: ptz_bench [--quick] [--only startup,pelco,visca-ip,round-trip,idle]\n");
+            fprintf(stderr, "usage: ptz_bench [--quick] [--only startup,pelco,visca-ip,round-trip,onvif,idle]\n");
             return 2;
         }
     }
@@ -759,6 +918,9 @@ int main(int argc, char **argv)
     }
     if (selected(only, "round-trip")) {
         benchRoundTrip(roundTrips);
+    }
+    if (selected(only, "onvif")) {
+        benchOnvif(onvifCalls, onvifSetups);
     }
     if (selected(only, "idle")) {
         benchIdle(idleSeconds);
