@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -552,6 +553,146 @@ void benchOnvif(int calls, int setups)
     fflush(stdout);
 }
 
+// The web road: lighttpd in front of the running controller, on a port of its own.
+constexpr int WEB_PORT = 8080;
+constexpr const char *WEB_STATIC = "/mnt/mtd/oem/web/html/bench-static.txt";
+
+// One HTTP/1.0 GET on loopback with the factory web login; the status code (0 when the exchange
+// failed) and the body in *body.
+int httpGet(const std::string &path, std::string *body)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(WEB_PORT);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<struct sockaddr *>(&a), sizeof(a)) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return 0;
+    }
+    // admin:admin
+    std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof(buf), 0)) > 0) {
+        reply.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    size_t headerEnd = reply.find("\r\n\r\n");
+    if (reply.compare(0, 5, "HTTP/") != 0 || headerEnd == std::string::npos) {
+        return 0;
+    }
+    *body = reply.substr(headerEnd + 4);
+    return atoi(reply.c_str() + reply.find(' ') + 1);
+}
+
+// A CGI program (the test-only probe over the shared module: web login, then one no-op request to
+// the controller) through lighttpd, against lighttpd serving a static file of the same size; one at a
+// time, alternating, then 10 clients at once. Also the controller's memory after 10,000 web requests.
+void benchWeb(int runs, int bulk)
+{
+    resetLog();
+    Unit unit;
+    if (!unit.startLinks() || !unit.start()) {
+        printf("web: the unit did not start\n");
+        return;
+    }
+    // The probe program, and beside it the floor of a CGI program: a shell script that prints the
+    // same answer, with no login and no controller behind it.
+    system("rm -rf /tmp/bench-cgi && mkdir -p /tmp/bench-cgi");
+    symlink((buildDir() + "/tests/cgi/cgi-bin/cgi_probe_user").c_str(), "/tmp/bench-cgi/cgi_probe_user");
+    setenv("PTZ_WEB_PORT", std::to_string(WEB_PORT).c_str(), 1);
+    setenv("PTZ_CGI_DIR", "/tmp/bench-cgi", 1);
+    pid_t web = startProcess({"/usr/sbin/lighttpd", "-D", "-f", std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/platform/web/lighttpd.conf"},
+                             "/tmp/bench-lighttpd.out");
+    const std::string cgi = "/cgi-bin/cgi_probe_user";
+    std::string body;
+    int status = 0;
+    for (int i = 0; i < 200 && (status = httpGet(cgi, &body)) == 0; i++) {
+        sleepMs(20);
+    }
+    if (status != 200) {
+        printf("web: the CGI program did not answer (status %d): %s\n", status, readFile("/tmp/bench-lighttpd.out").c_str());
+        stopProcess(web);
+        return;
+    }
+    writeFile(WEB_STATIC, body);
+    const std::string file = "/bench-static.txt";
+    std::string script = "#!/bin/sh\nprintf 'Content-Type: text/plain\\r\\n\\r\\n%s' '" + body + "'\n";
+    writeFile("/tmp/bench-cgi/floor.sh", script);
+    chmod("/tmp/bench-cgi/floor.sh", 0755);
+    std::string scriptBody;
+    if (httpGet("/cgi-bin/floor.sh", &scriptBody) != 200 || scriptBody != body) {
+        printf("web: the shell CGI floor answered \"%s\"\n", scriptBody.c_str());
+    }
+    waitForConnections();
+    printMemory("memory before the web requests", unit.pid);
+    std::vector<double> cgiMs;
+    std::vector<double> fileMs;
+    std::vector<double> shellMs;
+    const std::string paths[3] = {cgi, file, "/cgi-bin/floor.sh"};
+    std::vector<double> *samples[3] = {&cgiMs, &fileMs, &shellMs};
+    for (int i = 0; i < runs; i++) {
+        for (int turn = 0; turn < 3; turn++) {
+            int which = (turn + i) % 3; // every order in turn
+            std::string got;
+            double t0 = nowMs();
+            int rc = httpGet(paths[which], &got);
+            double t1 = nowMs();
+            if (rc != 200) {
+                printf("web: %s answered %d\n", paths[which].c_str(), rc);
+                stopProcess(web);
+                return;
+            }
+            samples[which]->push_back(t1 - t0);
+        }
+    }
+    char label[96];
+    snprintf(label, sizeof(label), "web: CGI with login, %zu-byte answer", body.size());
+    benchPrint(label, "ms", cgiMs);
+    benchPrint("web: static file of that size (floor)", "ms", fileMs);
+    benchPrint("web: shell CGI printing it (process floor)", "ms", shellMs);
+    printf("%-44s median %.2f times the static file, %.2f times the shell CGI\n", "", benchStats(cgiMs).median / benchStats(fileMs).median,
+           benchStats(cgiMs).median / benchStats(shellMs).median);
+    // 10 clients at once, first on the floor, then on the CGI program: bulk requests in all.
+    for (int kind = 0; kind < 2; kind++) {
+        const std::string &path = kind == 0 ? file : cgi;
+        std::vector<double> each[10];
+        std::atomic<int> failed(0);
+        double t0 = nowMs();
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 10; c++) {
+            clients.emplace_back([&, c] {
+                for (int i = 0; i < bulk / 10; i++) {
+                    std::string got;
+                    double a = nowMs();
+                    if (httpGet(path, &got) != 200) {
+                        failed++;
+                    }
+                    each[c].push_back(nowMs() - a);
+                }
+            });
+        }
+        for (std::thread &t : clients) {
+            t.join();
+        }
+        double span = (nowMs() - t0) / 1000.0;
+        std::vector<double> all;
+        for (const auto &v : each) {
+            all.insert(all.end(), v.begin(), v.end());
+        }
+        benchPrint(kind == 0 ? "web: 10 clients, static file" : "web: 10 clients, CGI with login", "ms", all);
+        printf("%-44s %.0f requests per second, %d failed\n", "", static_cast<double>(all.size()) / span, failed.load());
+    }
+    printMemory("memory after " + std::to_string(runs + bulk) + " CGI requests", unit.pid);
+    stopProcess(web);
+    unlink(WEB_STATIC);
+}
+
 // Start-up connects camera 1, and the network set-up that follows connects it again; keys are dropped
 // while a connection is made, so the benchmark starts once both are done.
 void waitForConnections()
@@ -886,6 +1027,8 @@ int main(int argc, char **argv)
     int memoryMoves = 1000;
     int onvifCalls = 400;
     int onvifSetups = 5;
+    int webRuns = 500;
+    int webBulk = 10000;
     std::string only;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--quick") == 0) {
@@ -896,10 +1039,12 @@ int main(int argc, char **argv)
             memoryMoves = 100;
             onvifCalls = 40;
             onvifSetups = 2;
+            webRuns = 50;
+            webBulk = 500;
         } else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
-            fprintf(stderr, "usage: ptz_bench [--quick] [--only startup,pelco,visca-ip,round-trip,onvif,idle]\n");
+            fprintf(stderr, "usage: ptz_bench [--quick] [--only startup,pelco,visca-ip,round-trip,onvif,web,idle]\n");
             return 2;
         }
     }
@@ -921,6 +1066,9 @@ int main(int argc, char **argv)
     }
     if (selected(only, "onvif")) {
         benchOnvif(onvifCalls, onvifSetups);
+    }
+    if (selected(only, "web")) {
+        benchWeb(webRuns, webBulk);
     }
     if (selected(only, "idle")) {
         benchIdle(idleSeconds);
