@@ -100,6 +100,26 @@ void printMemory(const std::string &label, pid_t pid)
     fflush(stdout);
 }
 
+// Standard output to /dev/null while it lives: the camera classes log every call there, and the
+// figures must stay readable.
+struct QuietStdout {
+    int saved;
+    QuietStdout()
+    {
+        fflush(stdout);
+        saved = dup(1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout()
+    {
+        fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+    }
+};
+
 void resetLog()
 {
     unlink(APP_LOG);
@@ -339,7 +359,12 @@ void benchRoundTrip(int runs)
     info.address = 1;
     snprintf(info.host, sizeof(info.host), "%s", BENCH_CAMERA_IP);
     ProtocolFactory *camera = nullptr;
-    if (createConnect(&camera, &info, 1) != 0 || camera == nullptr) {
+    int rc;
+    {
+        QuietStdout quiet;
+        rc = createConnect(&camera, &info, 1);
+    }
+    if (rc != 0 || camera == nullptr) {
         printf("round trip: createConnect failed\n");
         return;
     }
@@ -350,8 +375,11 @@ void benchRoundTrip(int runs)
     const int cmds[2] = {CTRL_PTZ_UP, CTRL_PTZ_STOP};
     // The bare exchange sends the very messages the unit sent: the move and the stop, as received.
     size_t before = receivedPayloads(sim.record).size();
-    for (int cmd : cmds) {
-        camera->ptzCtrl(cmd, &param);
+    {
+        QuietStdout quiet; // the reply to the connection's reset is logged on the first command
+        for (int cmd : cmds) {
+            camera->ptzCtrl(cmd, &param);
+        }
     }
     waitForText(sim.record, " TX ", 1000);
     sleepMs(50);
@@ -399,26 +427,6 @@ void benchRoundTrip(int runs)
     }
     fflush(stdout);
 }
-// Standard output to /dev/null while it lives: the camera classes log every call there, and the
-// figures must stay readable.
-struct QuietStdout {
-    int saved;
-    QuietStdout()
-    {
-        fflush(stdout);
-        saved = dup(1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
-
 // The ONVIF camera simulator in the camera namespace, WS-UsernameToken digest on.
 constexpr const char *ONVIF_USER = "admin";
 constexpr const char *ONVIF_PASSWORD = "cam-secret";
