@@ -245,6 +245,20 @@ void benchIdle(int seconds)
 constexpr const char *BENCH_CAMERA_IP = "192.168.5.170";
 constexpr int VISCA_IP_PORT = 52381;
 
+// The connection request of the network camera in the camera namespace.
+ConnectInfo benchCameraInfo(int protocol, int port, const char *user, const char *password)
+{
+    ConnectInfo info;
+    memset(&info, 0, sizeof(info));
+    info.protocol = protocol;
+    info.port = port;
+    info.address = 1;
+    snprintf(info.host, sizeof(info.host), "%s", BENCH_CAMERA_IP);
+    snprintf(info.username, sizeof(info.username), "%s", user);
+    snprintf(info.password, sizeof(info.password), "%s", password);
+    return info;
+}
+
 struct CamSim {
     pid_t pid = -1;
     std::string record;
@@ -352,12 +366,7 @@ void benchRoundTrip(int runs)
         printf("round trip: the VISCA-over-IP simulator did not start\n");
         return;
     }
-    ConnectInfo info;
-    memset(&info, 0, sizeof(info));
-    info.protocol = PROTOCOL_SONY_VISCA_UDP;
-    info.port = VISCA_IP_PORT;
-    info.address = 1;
-    snprintf(info.host, sizeof(info.host), "%s", BENCH_CAMERA_IP);
+    ConnectInfo info = benchCameraInfo(PROTOCOL_SONY_VISCA_UDP, VISCA_IP_PORT, "", "");
     ProtocolFactory *camera = nullptr;
     int rc;
     {
@@ -504,13 +513,7 @@ void benchOnvif(int calls, int setups)
         printf("ONVIF: the simulator did not start\n");
         return;
     }
-    ConnectInfo info;
-    memset(&info, 0, sizeof(info));
-    info.protocol = PROTOCOL_ONVIF;
-    info.port = ONVIF_PORT;
-    snprintf(info.host, sizeof(info.host), "%s", BENCH_CAMERA_IP);
-    snprintf(info.username, sizeof(info.username), "%s", ONVIF_USER);
-    snprintf(info.password, sizeof(info.password), "%s", ONVIF_PASSWORD);
+    ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, ONVIF_PORT, ONVIF_USER, ONVIF_PASSWORD);
     CtrlParam param;
     memset(&param, 0, sizeof(param));
     param.panSpeed = 10;
