@@ -864,6 +864,19 @@ void printRoad(const char *name, const std::vector<double> &samples, const std::
     }
 }
 
+// The unit's joystick road timed and printed beside its bare relay's.
+void timeRoad(const std::string &road, int moves, KeypadSimClient &keypad, const CameraWire &wire,
+              const std::vector<double> &floorMove, const std::vector<double> &floorStop)
+{
+    std::vector<double> move;
+    std::vector<double> stop;
+    if (timeJoystick(("joystick (" + road + ")").c_str(), moves, keypad, wire, &move, &stop)) {
+        printRoad(("joystick to wire, " + road).c_str(), move, floorMove);
+        printRoad(("centre to stop, " + road).c_str(), stop, floorStop);
+        benchPrint("  floor: bare relay, " + road, "ms", floorMove);
+    }
+}
+
 CameraWire pelcoWire(PelcoReceiver &camera)
 {
     return {[&camera] { camera.settle(1000); }, [&camera] { return camera.records().size(); },
@@ -916,13 +929,7 @@ void benchMainRoadPelco(int moves, int memoryMoves)
     }
     waitForConnections();
     printMemory("memory after start (Pelco-D unit)", unit.pid);
-    std::vector<double> move;
-    std::vector<double> stop;
-    if (timeJoystick("joystick (Pelco-D)", moves, keypad, wire, &move, &stop)) {
-        printRoad("joystick to wire, Pelco-D on the serial pty", move, floorMove);
-        printRoad("centre to stop, Pelco-D on the serial pty", stop, floorStop);
-        benchPrint("  floor: bare relay, Pelco-D", "ms", floorMove);
-    }
+    timeRoad("Pelco-D on the serial pty", moves, keypad, wire, floorMove, floorStop);
     for (int i = 0; i < memoryMoves; i++) {
         const JoystickMove &m = BENCH_MOVES[i % 4];
         char line[64];
@@ -1009,13 +1016,7 @@ void benchMainRoadViscaIp(int moves)
         return;
     }
     waitForConnections();
-    std::vector<double> move;
-    std::vector<double> stop;
-    if (timeJoystick("joystick (VISCA-over-IP)", moves, keypad, wire, &move, &stop)) {
-        printRoad("joystick to wire, VISCA-over-IP", move, floorMove);
-        printRoad("centre to stop, VISCA-over-IP", stop, floorStop);
-        benchPrint("  floor: bare relay, VISCA-over-IP", "ms", floorMove);
-    }
+    timeRoad("VISCA-over-IP", moves, keypad, wire, floorMove, floorStop);
 }
 } // namespace
 
