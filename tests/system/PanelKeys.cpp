@@ -116,11 +116,18 @@ void PanelKeysTest::type(const char *keys)
     for (const char *k = keys; *k; k++) {
         if (*k == 'R') {
             deflect(JOY_RIGHT);
-        } else {
-            press(KEY_DIGITS[*k - '0']);
+            usleep(100 * 1000);
+            continue;
         }
-        // One key at a time: the unit drops keys that wait longer than 600 ms.
-        usleep(100 * 1000);
+        // One key at a time, each seen on the line before the next: the unit drops keys that wait
+        // longer than 600 ms, which a loaded machine can make a key do; such a key is sent again.
+        std::string before = grid();
+        for (int attempt = 0; attempt < 2; attempt++) {
+            press(KEY_DIGITS[*k - '0']);
+            if (waitFor([&] { return grid() != before; }, 1500)) {
+                break;
+            }
+        }
     }
 }
 

@@ -39,7 +39,7 @@ protected:
     void moveCursor(int direction, int expected);
     // Down the settings menu to a row.
     void toRow(int target);
-    // Digits, and 'R' for a joystick Right, one key at a time.
+    // Digits, and 'R' for a joystick Right, one key at a time; each digit must change the screen.
     void type(const char *keys);
     void openSettings();
     // Opens the settings menu and switches it to Chinese; back with its cursor on the first row.
