@@ -122,7 +122,7 @@ void PanelKeysTest::type(const char *keys)
         // One key at a time, each seen on the line before the next: the unit drops keys that wait
         // longer than 600 ms, which a loaded machine can make a key do; such a key is sent again.
         std::string before = grid();
-        for (int attempt = 0; attempt < 2; attempt++) {
+        for (int attempt = 0; attempt < 3; attempt++) {
             press(KEY_DIGITS[*k - '0']);
             if (waitFor([&] { return grid() != before; }, 1500)) {
                 break;

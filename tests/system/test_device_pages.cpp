@@ -254,7 +254,7 @@ TEST_F(DevicePages, AnalogFormStoresPelcoCameraWithAddressAndBaud)
     ASSERT_FALSE(HasFatalFailure());
     type("3");
     press(KEY_ENTER);
-    ASSERT_TRUE(waitValue(10, kValueColumn, "3")) << grid();
+    ASSERT_TRUE(waitValue(10, kValueColumn, "3")) << grid() << readFile(APP_LOG).substr(logFrom);
     ASSERT_TRUE(waitValue(8, kValueColumn, "VISCA  ")) << grid();
     deflect(JOY_RIGHT);
     ASSERT_TRUE(waitValue(8, kValueColumn, "PELCO-D")) << grid();
