@@ -77,6 +77,16 @@ struct CgiPresetInfo {
 };
 static_assert(sizeof(CgiPresetInfo) == 16, "CgiPresetInfo is 16 bytes");
 
+// The page the browser shows, sent with CGI_MSG_SET_WEB_PAGE.
+enum CgiWebPage {
+    WEB_PAGE_DEVICES = 1,
+    WEB_PAGE_CONTROL = 2,
+    WEB_PAGE_MATRIX_MODE = 3,
+    WEB_PAGE_KEYBOARD_SETTING = 4,
+    WEB_PAGE_CUSTOM = 5,
+    WEB_PAGE_SEARCH = 6,
+};
+
 struct CgiInvertInfo {
     int32_t invertTilt; // the negation of the stored setting
     int32_t invertPan;

@@ -1,0 +1,33 @@
+// cgi_get_invert_tilt_pan: the joystick inversion as JSON.
+#include <cjson/cJSON.h>
+#include <cstring>
+
+#include "cgi/CgiProgram.h"
+#include "status/CgiPayloads.h"
+
+int cgiProgramAccess()
+{
+    return WEB_ACCESS_USER;
+}
+
+int cgiMain()
+{
+    CgiInvertInfo inv;
+    memset(&inv, 0, sizeof(inv));
+    size_t got = 0;
+    int r = waitFailIsFail(cgiFetch(CGI_MSG_GET_INVERT_TILT_PAN, nullptr, 0, &inv, sizeof(inv), &got));
+    if (r == WEB_RESULT_OK && got < sizeof(inv))
+        r = WEB_RESULT_FAIL;
+    if (r != WEB_RESULT_OK) {
+        printHttpResult(r);
+        return 0;
+    }
+    cJSON *doc = cJSON_CreateObject();
+    cJSON_AddStringToObject(doc, "result", "0");
+    cJSON *data = cJSON_AddObjectToObject(doc, "data");
+    cJSON_AddNumberToObject(data, "invertTilt", inv.invertTilt);
+    cJSON_AddNumberToObject(data, "invertPan", inv.invertPan);
+    printJsonDocument(doc);
+    cJSON_Delete(doc);
+    return 0;
+}
