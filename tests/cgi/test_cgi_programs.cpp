@@ -178,3 +178,139 @@ TEST_F(Programs, AGuestReadsAndDrivesButChangesNothing)
     }
     EXPECT_EQ(admins, 18);
 }
+
+// ---- payload tables: what each program sends for its input ----
+
+TEST_F(Programs, PresetsIdsPagesAndSearchTypes)
+{
+    struct Row {
+        const char *program;
+        std::string query;
+        std::string body;              // expected body
+        int32_t type;                  // expected request type, 0 for none
+        std::vector<int32_t> payload;  // expected int32 payload
+    };
+    const std::string ok = result(0);
+    const std::string fail = result(-1);
+    const std::vector<Row> rows = {
+        {"cgi_call_preset", "presetId=7", ok, CGI_MSG_CALL_PRESET, {7}},
+        {"cgi_call_preset", "presetId=123", ok, CGI_MSG_CALL_PRESET, {123}},
+        {"cgi_call_preset", "presetId=1234", fail, 0, {}}, // refused, never cut to 123
+        {"cgi_call_preset", "presetId=abc", ok, CGI_MSG_CALL_PRESET, {0}},
+        {"cgi_select_camera", "camId=17", ok, CGI_MSG_SELECT_CAMERA, {17}},
+        {"cgi_press_matrix_key", "key=-4", ok, CGI_MSG_PRESS_MATRIX_KEY, {-4}},
+        {"cgi_joy_ctrl_presets", "f=directpresets&action=recall&group=1&camid=2&preset=3&presetspeed=4", "OK",
+         CGI_MSG_JOY_CTRL_DIRECT_PRESETS, {1, 2, 3, 4}},
+        {"cgi_joy_ctrl_presets", "f=presets&action=recall&group=9&camid=9&preset=30&presetspeed=24", "OK",
+         CGI_MSG_JOY_CTRL_PRESETS, {0, 0, 30, 24}},
+        {"cgi_joy_ctrl_presets", "f=presets&action=status", "FAIL", 0, {}},
+        {"cgi_joy_ctrl_presets", "f=directpresets&action=call", "FAIL", 0, {}},
+        {"cgi_joy_ctrl_presets", "f=other&action=recall", "FAIL", 0, {}},
+        {"cgi_del_devices", "id=3,%20%207,x,12", ok, CGI_MSG_DEL_DEVICES, {3, 7, 0, 12}},
+        {"cgi_del_users", "id=5", ok, CGI_MSG_DEL_USERS, {5}},
+        {"cgi_del_devices", "id=", fail, 0, {}},
+        {"cgi_del_devices", "", fail, 0, {}},
+        {"cgi_set_web_page", "key=devices", ok, CGI_MSG_SET_WEB_PAGE, {WEB_PAGE_DEVICES}},
+        {"cgi_set_web_page", "key=control", ok, CGI_MSG_SET_WEB_PAGE, {WEB_PAGE_CONTROL}},
+        {"cgi_set_web_page", "key=matrix%20mode", ok, CGI_MSG_SET_WEB_PAGE, {WEB_PAGE_MATRIX_MODE}},
+        {"cgi_set_web_page", "key=keyboard+setting", ok, CGI_MSG_SET_WEB_PAGE, {WEB_PAGE_KEYBOARD_SETTING}},
+        {"cgi_set_web_page", "key=custom", ok, CGI_MSG_SET_WEB_PAGE, {WEB_PAGE_CUSTOM}},
+        {"cgi_set_web_page", "key=search", ok, CGI_MSG_SET_WEB_PAGE, {WEB_PAGE_SEARCH}},
+        {"cgi_set_web_page", "key=Search", fail, 0, {}},
+        {"cgi_set_web_page", "key=", fail, 0, {}},
+        {"cgi_start_search", "type=ndi", ok, CGI_MSG_START_NDI_SEARCH, {}},
+        {"cgi_start_search", "type=upgrade", ok, CGI_MSG_START_SEARCH, {}},
+        {"cgi_get_search_results", "type=ndi", fail, 0, {}},
+        {"cgi_set_total_button", "totalButton=4", ok, CGI_MSG_SET_TOTAL_BUTTON, {4}},
+        {"cgi_set_total_button", "totalButton=32", ok, CGI_MSG_SET_TOTAL_BUTTON, {32}},
+        {"cgi_set_total_button", "totalButton=3", fail, 0, {}},
+        {"cgi_set_total_button", "totalButton=33", fail, 0, {}},
+        {"cgi_get_custom", "item=0", fail, 0, {}},
+        {"cgi_get_custom_http", "item=-2", fail, 0, {}},
+    };
+    for (const Row &row : rows) {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        std::string label = std::string(row.program) + "?" + row.query;
+        expectBody(curl(row.program, row.query), row.body, label);
+        std::vector<Received> got = requests(standIn);
+        if (row.type == 0) {
+            EXPECT_TRUE(got.empty()) << label;
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u) << label;
+        EXPECT_EQ(got[0].type, row.type) << label;
+        ASSERT_EQ(got[0].payload.size(), row.payload.size() * 4) << label;
+        for (size_t i = 0; i < row.payload.size(); i++) {
+            EXPECT_EQ(payloadAs<int32_t>(got[0], i), row.payload[i]) << label << " value " << i;
+        }
+    }
+    // At most 256 ids go out.
+    std::string many = "id=1";
+    for (int i = 2; i <= 300; i++) {
+        many += "," + std::to_string(i);
+    }
+    StandIn standIn;
+    ASSERT_TRUE(standIn.start());
+    expectBody(curl("cgi_del_devices", many), result(0), "300 ids");
+    ASSERT_EQ(requests(standIn).size(), 1u);
+    EXPECT_EQ(requests(standIn)[0].payload.size(), 256u * 4);
+}
+
+TEST_F(Programs, AnswersTheControllerScripts)
+{
+    CgiPresetInfo inquiry = {1, 5, 9, 0};
+    SearchResultInfo found;
+    memset(&found, 0, sizeof(found));
+    strcpy(found.ip, "192.168.5.90");
+    strcpy(found.version, "V1.2");
+    strcpy(found.model, "K7");
+    CgiVersionInfo versions;
+    memset(&versions, 0, sizeof(versions));
+    strcpy(versions.hardware, "H\"1");
+    strcpy(versions.software, "S\\2");
+    strcpy(versions.web, "W3");
+    CgiJoystickValue joy = {"123"};
+    CgiJoystickValue joyError = {"-11"};
+    int32_t channel = 12;
+    struct Row {
+        const char *program;
+        std::string query;
+        int32_t type;
+        Scripted answer;
+        std::string body;
+    };
+    const std::vector<Row> rows = {
+        {"cgi_joy_ctrl_presets", "f=inquiry&action=status", CGI_MSG_JOY_CTRL_INQUIRY, {1, 0, bytesOf(inquiry)},
+         "{\n\t\"group\":\t1,\n\t\"camid\":\t5,\n\t\"preset\":\t9\n}"},
+        {"cgi_joy_ctrl_presets", "f=inquiry&action=status", CGI_MSG_JOY_CTRL_INQUIRY, {0, 0, bytesOf(inquiry)}, "FAIL"},
+        {"cgi_get_search_status", "", CGI_MSG_GET_SEARCH_STATUS, {1, 0, {}}, result(0)},
+        {"cgi_get_search_status", "", CGI_MSG_GET_SEARCH_STATUS, {0, CGI_ERR_SEARCH_IN_PROGRESS, {}}, result(3)},
+        {"cgi_get_search_status", "", CGI_MSG_GET_SEARCH_STATUS, {0, CGI_ERR_SEARCH_FAILED, {}}, result(-1)},
+        {"cgi_get_search_results", "", CGI_MSG_GET_SEARCH_RESULTS, {1, 0, bytesOf(found)},
+         "{\n\t\"result\":\t\"0\",\n\t\"data\":\t[{\n\t\t\t\"ip\":\t\"192.168.5.90\",\n\t\t\t\"version\":\t\"V1.2\",\n"
+         "\t\t\t\"model\":\t\"K7\"\n\t\t}]\n}"},
+        {"cgi_get_onvif_search_results", "", CGI_MSG_GET_SEARCH_RESULTS, {1, 0, bytesOf(found)},
+         "{\n\t\"result\":\t\"0\",\n\t\"data\":\t[{\n\t\t\t\"isAdd\":\t0,\n\t\t\t\"ip\":\t\"192.168.5.90\",\n"
+         "\t\t\t\"ctrlPort\":\t0,\n\t\t\t\"model\":\t\"\"\n\t\t}]\n}"},
+        {"cgi_get_search_results", "", CGI_MSG_GET_SEARCH_RESULTS, {1, 0, {}}, result(-1)},
+        {"cgi_get_version", "", CGI_MSG_GET_VERSION, {1, 0, bytesOf(versions)},
+         "{\"result\":\"0\",\"hardware\":\"H\\\"1\",\"software\":\"S\\\\2\",\"web\":\"W3\",\"serialnumber\":\"\"}"},
+        {"cgi_get_joystick_x", "", CGI_MSG_GET_JOYSTICK_X, {1, 0, bytesOf(joy)},
+         "{\n\t\"result\":\t\"0\",\n\t\"joystickX\":\t\"123\"\n}"},
+        {"cgi_get_rocker_switch", "", CGI_MSG_GET_ROCKER_SWITCH, {1, 0, bytesOf(joy)},
+         "{\n\t\"result\":\t\"0\",\n\t\"rockerswitch\":\t\"123\"\n}"},
+        {"cgi_get_joystick_z", "", CGI_MSG_GET_JOYSTICK_Z, {1, 0, bytesOf(joyError)}, result(-1)},
+        {"cgi_get_selected_camera", "", CGI_MSG_GET_SELECTED_CAMERA, {1, 0, bytesOf(channel)},
+         "{\"result\":\"0\", \"camId\":\"12\"}"},
+        {"cgi_get_selected_camera", "", CGI_MSG_GET_SELECTED_CAMERA, {0, 0, bytesOf(channel)}, result(-1)},
+    };
+    for (const Row &row : rows) {
+        StandIn standIn;
+        standIn.requestMode = REQ_FAIL;
+        standIn.scripted[row.type] = row.answer;
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl(row.program, row.query), row.body, std::string(row.program) + "?" + row.query);
+    }
+}
