@@ -314,3 +314,214 @@ TEST_F(Programs, AnswersTheControllerScripts)
         expectBody(curl(row.program, row.query), row.body, std::string(row.program) + "?" + row.query);
     }
 }
+
+// ---- camera lists ----
+
+namespace {
+
+DeviceInfo storedDevice(int channel, int protocol)
+{
+    DeviceInfo d = DeviceInfo();
+    memset(static_cast<void *>(&d), 0, sizeof(d));
+    d.id = channel + 100;
+    d.channel = channel;
+    d.networkProtocol = protocol;
+    d.analogProtocol = PROTOCOL_PELCOD;
+    d.ctrlPort = 52381;
+    strcpy(d.ip, "10.0.0.7");
+    strcpy(d.ctrlUsername, "admin");
+    strcpy(d.ctrlPassword, "pw\"1");
+    d.panSpeed = 10;
+    d.tiltSpeed = 11;
+    d.zoomSpeed = 3;
+    return d;
+}
+
+std::vector<DeviceInfo> sentDevices(StandIn &standIn, int32_t type)
+{
+    std::vector<DeviceInfo> out;
+    for (const Received &r : requests(standIn)) {
+        if (r.type != type) {
+            continue;
+        }
+        EXPECT_EQ(r.payload.size() % sizeof(DeviceInfo), 0u);
+        for (size_t off = 0; off + sizeof(DeviceInfo) <= r.payload.size(); off += sizeof(DeviceInfo)) {
+            DeviceInfo d = DeviceInfo();
+            memcpy(static_cast<void *>(&d), r.payload.data() + off, sizeof(d));
+            out.push_back(d);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Programs, CameraListsAreSentWholeWithTheirSpeeds)
+{
+    // A full record; the controller holds channel 5 with its own speeds.
+    {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        DeviceInfo held = storedDevice(5, PROTOCOL_VISCA_TCP);
+        standIn.scripted[CGI_MSG_GET_DEVICES] = {1, 0, bytesOf(held)};
+        ASSERT_TRUE(standIn.start());
+        std::string body = "{\"count\":2,\"data\":[{\"editDevType\":\"analogType\",\"channel\":5,\"protocol\":\"SONY VISCA(UDP)\","
+                           "\"ip\":\"cam.local\",\"ctrlPort\":52381,\"rtspPort\":554,\"ctrlUser\":\"u\",\"ctrlPwd\":\"p\","
+                           "\"rtspUser\":\"ru\",\"rtspPwd\":\"rp\",\"rtspUrl\":\"/live\",\"analogProtocol\":\"PELCO P\","
+                           "\"analogBaudrate\":2400,\"analogAddress\":3,\"domaintype\":\"domain\",\"customnum\":4},"
+                           "{\"channel\":0,\"ctrlPort\":-3,\"protocol\":\"x\",\"analogProtocol\":\"PELCO-D\","
+                           "\"customnum\":-1,\"id\":99}]}";
+        expectBody(curl("cgi_set_devices", "", "admin:admin", json(body)), result(0), "two records");
+        std::vector<DeviceInfo> sent = sentDevices(standIn, CGI_MSG_SET_DEVICES);
+        ASSERT_EQ(sent.size(), 2u);
+        const DeviceInfo &a = sent[0];
+        EXPECT_EQ(a.editDevType, EDIT_DEV_TYPE_ANALOG);
+        EXPECT_EQ(a.channel, 5);
+        EXPECT_EQ(a.networkProtocol, PROTOCOL_SONY_VISCA_UDP);
+        EXPECT_STREQ(a.ip, "cam.local");
+        EXPECT_EQ(a.ctrlPort, 52381);
+        EXPECT_EQ(a.rtspPort, 554);
+        EXPECT_STREQ(a.ctrlUsername, "u");
+        EXPECT_STREQ(a.ctrlPassword, "p");
+        EXPECT_STREQ(a.rtspUsername, "ru");
+        EXPECT_STREQ(a.rtspPassword, "rp");
+        EXPECT_STREQ(a.rtspUrl, "/live");
+        EXPECT_EQ(a.analogProtocol, PROTOCOL_PELCOP);
+        EXPECT_EQ(a.baudrate, 2400);
+        EXPECT_EQ(a.address, 3);
+        EXPECT_EQ(a.domainType, DOMAIN_TYPE_DOMAIN_NAME);
+        EXPECT_EQ(a.customNum, 4);
+        EXPECT_EQ(a.id, 0);
+        EXPECT_EQ(a.panSpeed, 10); // the speeds the controller holds for channel 5
+        EXPECT_EQ(a.tiltSpeed, 11);
+        EXPECT_EQ(a.zoomSpeed, 3);
+        const DeviceInfo &b = sent[1];
+        EXPECT_EQ(b.channel, 0);
+        EXPECT_EQ(b.ctrlPort, 0);
+        EXPECT_EQ(b.networkProtocol, PROTOCOL_VISCA_UDP);
+        EXPECT_EQ(b.analogProtocol, PROTOCOL_VISCA); // only "PELCO D" is Pelco-D
+        EXPECT_EQ(b.customNum, 0);
+        EXPECT_EQ(b.domainType, DOMAIN_TYPE_IP);
+        EXPECT_EQ(b.id, 0);
+        EXPECT_EQ(b.panSpeed, 24); // a new camera gets the defaults
+        EXPECT_EQ(b.tiltSpeed, 20);
+        EXPECT_EQ(b.zoomSpeed, 7);
+    }
+    // Refusals send nothing.
+    const std::vector<std::string> refused = {
+        "{\"data\":[{\"channel\":1,\"domaintype\":\"Domain Name\"}]}",
+        "{\"data\":[{\"channel\":1},{\"channel\":2,\"domaintype\":\"IP\"}]}",
+        "{\"data\":[]}",
+        "{\"data\":{\"channel\":1}}",
+        "{\"count\":1}",
+        "not json",
+    };
+    for (const std::string &body : refused) {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_set_devices", "", "admin:admin", json(body)), result(-1), body);
+        EXPECT_TRUE(sentDevices(standIn, CGI_MSG_SET_DEVICES).empty()) << body;
+    }
+    // A list longer than one request goes out in batches, never cut.
+    {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        std::string body = "{\"data\":[";
+        for (int i = 1; i <= 200; i++) {
+            body += std::string(i > 1 ? "," : "") + "{\"channel\":" + std::to_string(i) + "}";
+        }
+        body += "]}";
+        expectBody(curl("cgi_set_devices", "", "admin:admin", json(body)), result(0), "200 records");
+        std::vector<int32_t> types = requestTypes(standIn);
+        EXPECT_EQ(types, (std::vector<int32_t>{CGI_MSG_GET_DEVICES, CGI_MSG_SET_DEVICES, CGI_MSG_SET_DEVICES}));
+        std::vector<Received> got = requests(standIn);
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got[1].payload.size(), 108u * sizeof(DeviceInfo));
+        EXPECT_EQ(got[2].payload.size(), 92u * sizeof(DeviceInfo));
+        std::vector<DeviceInfo> sent = sentDevices(standIn, CGI_MSG_SET_DEVICES);
+        ASSERT_EQ(sent.size(), 200u);
+        EXPECT_EQ(sent[199].channel, 200);
+    }
+    // The ONVIF form: the protocol is always ONVIF, "domain" is a domain name, -238 is its own result.
+    {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        std::string body = "{\"data\":[{\"camId\":3,\"ip\":\"cam\",\"ctrlPort\":80,\"type\":\"domain\",\"ctrlUser\":\"a\","
+                           "\"ctrlPwd\":\"b\",\"protocol\":\"VISCA(TCP)\"}]}";
+        expectBody(curl("cgi_set_onvif_devices", "", "admin:admin", json(body)), result(0), "onvif");
+        std::vector<DeviceInfo> sent = sentDevices(standIn, CGI_MSG_SET_DEVICES);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].networkProtocol, PROTOCOL_ONVIF);
+        EXPECT_EQ(sent[0].channel, 3);
+        EXPECT_EQ(sent[0].domainType, DOMAIN_TYPE_DOMAIN_NAME);
+        EXPECT_EQ(sent[0].ctrlPort, 80);
+        EXPECT_STREQ(sent[0].ctrlPassword, "b");
+    }
+    for (int32_t code : {CGI_ERR_DEVICE_REFUSED, CGI_ERR_GENERAL}) {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        standIn.scripted[CGI_MSG_ADD_ONVIF_DEVICES] = {0, code, {}};
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_add_onvif_devices", "", "admin:admin", json("{\"data\":[{\"camId\":3}]}")),
+                   result(code == CGI_ERR_DEVICE_REFUSED ? -4 : -1), std::to_string(code));
+    }
+}
+
+TEST_F(Programs, CameraListsPrintAsTheControllerHoldsThem)
+{
+    DeviceInfo d = storedDevice(7, PROTOCOL_VISCA_TCP);
+    std::vector<unsigned char> two = bytesOf(d);
+    DeviceInfo e = storedDevice(8, PROTOCOL_ONVIF);
+    e.domainType = DOMAIN_TYPE_DOMAIN_NAME;
+    e.editDevType = EDIT_DEV_TYPE_ANALOG;
+    std::vector<unsigned char> second = bytesOf(e);
+    two.insert(two.end(), second.begin(), second.end());
+    {
+        StandIn standIn;
+        standIn.scripted[CGI_MSG_GET_DEVICES] = {1, 0, two};
+        ASSERT_TRUE(standIn.start());
+        Response r = curl("cgi_get_devices");
+        EXPECT_TRUE(r.wellFormed);
+        const std::string first = "{\n\t\t\t\"channel\":\t7,\n\t\t\t\"ip\":\t\"10.0.0.7\",\n\t\t\t\"protocol\":\t\"VISCA(TCP)\",\n"
+                                  "\t\t\t\"ctrlPort\":\t52381,\n\t\t\t\"rtspPort\":\t0,\n\t\t\t\"customnum\":\t0,\n"
+                                  "\t\t\t\"ctrlUser\":\t\"admin\",\n\t\t\t\"ctrlPwd\":\t\"pw\\\"1\",\n\t\t\t\"rtspUser\":\t\"\",\n"
+                                  "\t\t\t\"rtspPwd\":\t\"\",\n\t\t\t\"rtspUrl\":\t\"\",\n\t\t\t\"analogProtocol\":\t\"PELCO-D\",\n"
+                                  "\t\t\t\"domaintype\":\t\"ip\",\n\t\t\t\"analogBaudrate\":\t0,\n\t\t\t\"analogAddress\":\t0,\n"
+                                  "\t\t\t\"id\":\t107,\n\t\t\t\"editDevType\":\t\"netType\"\n\t\t}";
+        EXPECT_EQ(r.body.rfind("{\n\t\"result\":\t\"0\",\n\t\"data\":\t[" + first + ", {", 0), 0u) << r.body;
+        EXPECT_NE(r.body.find("\"domaintype\":\t\"domain name\""), std::string::npos);
+        EXPECT_NE(r.body.find("\"editDevType\":\t\"analogType\""), std::string::npos);
+    }
+    {
+        StandIn standIn;
+        standIn.scripted[CGI_MSG_GET_DEVICES] = {1, 0, two};
+        ASSERT_TRUE(standIn.start());
+        Response r = curl("cgi_get_onvif_devices");
+        EXPECT_EQ(r.body, "{\n\t\"result\":\t\"0\",\n\t\"data\":\t[{\n\t\t\t\"id\":\t107,\n\t\t\t\"camId\":\t7,\n"
+                          "\t\t\t\"type\":\t\"ip\",\n\t\t\t\"ip\":\t\"10.0.0.7\",\n\t\t\t\"protocol\":\t\" \",\n"
+                          "\t\t\t\"ctrlPort\":\t52381,\n\t\t\t\"ctrlUser\":\t\"admin\",\n\t\t\t\"ctrlPwd\":\t\"pw\\\"1\"\n\t\t}, {\n"
+                          "\t\t\t\"id\":\t108,\n\t\t\t\"camId\":\t8,\n\t\t\t\"type\":\t\"domain\",\n\t\t\t\"ip\":\t\"10.0.0.7\",\n"
+                          "\t\t\t\"protocol\":\t\"ONVIF\",\n\t\t\t\"ctrlPort\":\t52381,\n\t\t\t\"ctrlUser\":\t\"admin\",\n"
+                          "\t\t\t\"ctrlPwd\":\t\"pw\\\"1\"\n\t\t}]\n}");
+    }
+    {
+        StandIn standIn;
+        standIn.scripted[CGI_MSG_GET_DEVICES_BY_CHANNEL] = {1, 0, bytesOf(d)};
+        ASSERT_TRUE(standIn.start());
+        Response r = curl("cgi_get_devices_by_key", "item=camID");
+        EXPECT_NE(r.body.find("\"camID\":\t7"), std::string::npos) << r.body;
+        expectBody(curl("cgi_get_devices_by_key", "item=mac"), result(-1), "unknown key");
+    }
+    // A record with a serial protocol code as its network protocol spoils the whole list; so does a
+    // list without records.
+    DeviceInfo bad = storedDevice(9, PROTOCOL_VISCA);
+    for (const std::vector<unsigned char> &payload : {bytesOf(bad), std::vector<unsigned char>()}) {
+        StandIn standIn;
+        standIn.scripted[CGI_MSG_GET_DEVICES] = {1, 0, payload};
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_get_devices"), result(-1), "bad list " + std::to_string(payload.size()));
+    }
+}
