@@ -2,6 +2,7 @@
 // stand-in of the controller that grants the login and answers (or fails) every other request as a
 // case says: what each program sends, and the one response it prints.
 #include <algorithm>
+#include <cjson/cJSON.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -524,4 +525,165 @@ TEST_F(Programs, CameraListsPrintAsTheControllerHoldsThem)
         ASSERT_TRUE(standIn.start());
         expectBody(curl("cgi_get_devices"), result(-1), "bad list " + std::to_string(payload.size()));
     }
+}
+
+// ---- settings and users ----
+
+namespace {
+
+std::string settingsWith(const std::string &member, const char *value)
+{
+    cJSON *doc = cJSON_Parse(kSettingsBody);
+    if (value == nullptr) {
+        cJSON_DeleteItemFromObjectCaseSensitive(doc, member.c_str());
+    } else {
+        cJSON_ReplaceItemInObjectCaseSensitive(doc, member.c_str(), cJSON_CreateString(value));
+    }
+    char *text = cJSON_PrintUnformatted(doc);
+    std::string out = text;
+    cJSON_free(text);
+    cJSON_Delete(doc);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Programs, SettingsAreCheckedBeforeTheyAreSent)
+{
+    struct Row {
+        std::string body;
+        bool sent;
+        const char *label;
+    };
+    const std::vector<Row> rows = {
+        {kSettingsBody, true, "static"},
+        {settingsWith("mac", "00:11:22:33:44"), false, "short MAC"},
+        {settingsWith("mac", "01:11:22:33:44:55"), false, "multicast MAC"},
+        {settingsWith("mac", "00:00:00:00:00:00"), false, "zero MAC"},
+        {settingsWith("ip", "192.168.1.300"), false, "static with a bad address"},
+        {settingsWith("mask", "mask"), false, "static with a bad mask"},
+        {settingsWith("gateway", ""), false, "static without gateway"},
+        {settingsWith("oemMac", nullptr), false, "no oemMac"},
+        {settingsWith("dns1", "x"), true, "name servers are not the page's"},
+    };
+    for (const Row &row : rows) {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_set_system_settings", "", "admin:admin", json(row.body)), result(row.sent ? 0 : -1),
+                   row.label);
+        EXPECT_EQ(requests(standIn).size(), row.sent ? 1u : 0u) << row.label;
+    }
+    // A DHCP save goes through whatever the address fields hold; the texts are substring tests.
+    std::string dhcp = settingsWith("networkType", "DHCP");
+    cJSON *doc = cJSON_Parse(dhcp.c_str());
+    cJSON_ReplaceItemInObjectCaseSensitive(doc, "ip", cJSON_CreateString("none"));
+    cJSON_ReplaceItemInObjectCaseSensitive(doc, "sound", cJSON_CreateString("off"));
+    cJSON_ReplaceItemInObjectCaseSensitive(doc, "language", cJSON_CreateString("CN"));
+    cJSON_ReplaceItemInObjectCaseSensitive(doc, "oemMac", cJSON_CreateString("ON"));
+    char *text = cJSON_PrintUnformatted(doc);
+    dhcp = text;
+    cJSON_free(text);
+    cJSON_Delete(doc);
+    StandIn standIn;
+    standIn.requestMode = REQ_OK;
+    ASSERT_TRUE(standIn.start());
+    expectBody(curl("cgi_set_system_settings", "", "admin:admin", json(dhcp)), result(0), "dhcp");
+    ASSERT_EQ(requests(standIn).size(), 1u);
+    CgiSystemInfo info = payloadAs<CgiSystemInfo>(requests(standIn)[0]);
+    EXPECT_EQ(info.networkInfo.networkType, 0);
+    EXPECT_STREQ(info.networkInfo.ip, "none");
+    EXPECT_STREQ(info.networkInfo.mac, "00:11:22:33:44:55");
+    EXPECT_STREQ(info.networkInfo.dns1, "");
+    EXPECT_EQ(info.settingInfo.sound, 1); // "off" holds no "ON"
+    EXPECT_EQ(info.settingInfo.language, 0);
+    EXPECT_EQ(info.settingInfo.panSpeedGrade, 5);
+    EXPECT_EQ(info.settingInfo.presetSpeedGrade, 9);
+    EXPECT_EQ(info.oemMac, 1);
+
+    // The MAC alone, and the other small records.
+    struct Small {
+        const char *program;
+        std::string query;
+        std::string body;
+        int code;
+        size_t payloadLen;
+    };
+    const std::vector<Small> small = {
+        {"cgi_set_mac", "", "{\"mac\":\"0a:1B:22:33:44:55\"}", 0, 32},
+        {"cgi_set_mac", "", "{\"mac\":\"0a:1B:22:33:44:55\\n\"}", -1, 0},
+        {"cgi_set_mac", "", "{\"mac\":5}", -1, 0},
+        {"cgi_set_serialnumber", "", "{\"serialnumber\":\"SN-42\"}", 0, 64},
+        {"cgi_set_invert_tilt_pan", "", "{\"invertTilt\":1,\"invertPan\":0}", 0, 8},
+        {"cgi_set_invert_tilt_pan", "", "{\"invertTilt\":-1,\"invertPan\":0}", -1, 0},
+        {"cgi_set_invert_tilt_pan", "", "{\"invertTilt\":\"1\",\"invertPan\":0}", -1, 0},
+        {"cgi_add_user", "", "{\"username\":\"eve\",\"password\":\"pw\",\"permission\":\"guest\"}", 0, 100},
+        {"cgi_add_user", "", "{\"username\":\"eve\",\"permission\":\"guest\"}", -1, 0},
+        {"cgi_set_disable_func", "disableTilt=1&disablePan=0&disableJoystickZoom=1&disableKnobZoom=0&disableFocus=1", "", 0,
+         20},
+        {"cgi_set_disable_func", "disableTilt=1&disablePan=0&disableJoystickZoom=1&disableKnobZoom=0&disableFocus=", "", -1,
+         0},
+    };
+    for (const Small &s : small) {
+        StandIn one;
+        one.requestMode = REQ_OK;
+        ASSERT_TRUE(one.start());
+        std::vector<std::string> extra = s.body.empty() ? std::vector<std::string>() : json(s.body);
+        std::string label = std::string(s.program) + " " + s.query + s.body;
+        expectBody(curl(s.program, s.query, "admin:admin", extra), result(s.code), label);
+        std::vector<Received> got = requests(one);
+        ASSERT_EQ(got.size(), s.payloadLen > 0 ? 1u : 0u) << label;
+        if (s.payloadLen > 0) {
+            EXPECT_EQ(got[0].payload.size(), s.payloadLen) << label;
+        }
+    }
+}
+
+TEST_F(Programs, UsersAndSwitchesTravelFieldByField)
+{
+    StandIn standIn;
+    standIn.requestMode = REQ_OK;
+    UserRecord users[2];
+    memset(users, 0, sizeof(users));
+    users[0].id = 1;
+    strcpy(users[0].username, "admin");
+    strcpy(users[0].permission, "admin");
+    users[1].id = 2;
+    strcpy(users[1].username, "viewer");
+    strcpy(users[1].permission, "guest");
+    std::vector<unsigned char> list(sizeof(users));
+    memcpy(list.data(), users, sizeof(users));
+    standIn.scripted[CGI_MSG_GET_USERS] = {1, 0, list};
+    DisableFunc f = {1, 0, 1, 0, 1};
+    standIn.scripted[CGI_MSG_GET_DISABLE_FUNC] = {1, 0, bytesOf(f)};
+    CgiInvertInfo inv = {0, 1};
+    standIn.scripted[CGI_MSG_GET_INVERT_TILT_PAN] = {1, 0, bytesOf(inv)};
+    ASSERT_TRUE(standIn.start());
+    expectBody(curl("cgi_get_users"),
+               "{\n\t\"result\":\t\"0\",\n\t\"data\":\t[{\n\t\t\t\"id\":\t1,\n\t\t\t\"username\":\t\"admin\",\n"
+               "\t\t\t\"password\":\t\"\",\n\t\t\t\"permission\":\t\"admin\"\n\t\t}, {\n\t\t\t\"id\":\t2,\n"
+               "\t\t\t\"username\":\t\"viewer\",\n\t\t\t\"password\":\t\"\",\n\t\t\t\"permission\":\t\"guest\"\n\t\t}]\n}",
+               "users");
+    expectBody(curl("cgi_get_disable_func"),
+               "{\n\t\"result\":\t\"0\",\n\t\"disableTilt\":\t1,\n\t\"disablePan\":\t0,\n\t\"disableJoystickZoom\":\t1,\n"
+               "\t\"disableKnobZoom\":\t0,\n\t\"disableFocus\":\t1\n}",
+               "switches");
+    expectBody(curl("cgi_get_invert_tilt_pan"),
+               "{\n\t\"result\":\t\"0\",\n\t\"data\":\t{\n\t\t\"invertTilt\":\t0,\n\t\t\"invertPan\":\t1\n\t}\n}", "invert");
+    // A modify without "id" sends id 0, without "password" an empty one (the stored one is kept).
+    expectBody(curl("cgi_modify_users", "", "admin:admin",
+                    json("{\"data\":[{\"username\":\"a\",\"password\":\"b\",\"permission\":\"guest\"},"
+                         "{\"id\":2,\"username\":\"viewer\",\"permission\":\"admin\"}]}")),
+               result(0), "modify");
+    std::vector<Received> got = requests(standIn);
+    ASSERT_FALSE(got.empty());
+    ASSERT_EQ(got.back().type, CGI_MSG_MODIFY_USERS);
+    ASSERT_EQ(got.back().payload.size(), 200u);
+    UserRecord a = payloadAs<UserRecord>(got.back(), 0);
+    UserRecord b = payloadAs<UserRecord>(got.back(), 1);
+    EXPECT_EQ(a.id, 0);
+    EXPECT_STREQ(a.password, "b");
+    EXPECT_EQ(b.id, 2);
+    EXPECT_STREQ(b.password, "");
+    EXPECT_STREQ(b.permission, "admin");
 }
