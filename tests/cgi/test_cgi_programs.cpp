@@ -687,3 +687,248 @@ TEST_F(Programs, UsersAndSwitchesTravelFieldByField)
     EXPECT_STREQ(b.password, "");
     EXPECT_STREQ(b.permission, "admin");
 }
+
+// ---- custom buttons ----
+
+namespace {
+
+CgiCustomButtonInfo sentButton(StandIn &standIn)
+{
+    std::vector<Received> got = requests(standIn);
+    EXPECT_EQ(got.size(), 1u);
+    return got.empty() ? CgiCustomButtonInfo() : payloadAs<CgiCustomButtonInfo>(got[0]);
+}
+
+const std::string kHexForm = "item=2&totalButton=8&totalCommand=1&netType=tcp&ip=&port=0&commandTypeStr=hex";
+
+} // namespace
+
+TEST_F(Programs, HexCommandsAreExactlyTheirBytes)
+{
+    struct Row {
+        std::string size;
+        std::string text;
+        std::vector<unsigned char> bytes; // empty: refused
+    };
+    const std::vector<Row> rows = {
+        {"3", "01,a0,ff", {0x01, 0xa0, 0xff}},
+        {"3", "1,A,f", {0x01, 0x0a, 0x0f}},
+        {"2", "81%2C%2001", {0x81, 0x01}}, // a blank after the comma
+        {"1", "00", {0x00}},
+        {"16", "0,1,2,3,4,5,6,7,8,9,a,b,c,d,e,f", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"3", "01,100,ff", {}},  // above FF
+        {"3", "01,a0", {}},      // fewer tokens than bytes
+        {"2", "01,a0,ff", {}},   // more tokens than bytes
+        {"3", "01,,ff", {}},     // an empty token
+        {"3", "01,a0,fg", {}},   // not hexadecimal
+        {"3", "01,a0,ff,", {}},  // a comma at the end
+        {"17", "0,1,2,3,4,5,6,7,8,9,a,b,c,d,e,f,10", {}},
+        {"0", "", {}},
+    };
+    for (const Row &row : rows) {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        std::string label = row.size + ":" + row.text;
+        expectBody(curl("cgi_set_custom", kHexForm + "&commandSize=" + row.size + "&arr1=" + row.text),
+                   result(row.bytes.empty() ? -1 : 0), label);
+        if (row.bytes.empty()) {
+            EXPECT_TRUE(requests(standIn).empty()) << label;
+            continue;
+        }
+        CgiCustomButtonInfo info = sentButton(standIn);
+        const CustomCommand &c = info.button.commandContent[0];
+        EXPECT_EQ(c.byte, static_cast<int>(row.bytes.size())) << label;
+        EXPECT_EQ(memcmp(c.command, row.bytes.data(), row.bytes.size()), 0) << label;
+        // Nothing of the typed text is left behind the bytes.
+        for (size_t i = row.bytes.size(); i < sizeof(c.command); i++) {
+            ASSERT_EQ(c.command[i], 0) << label << " byte " << i;
+        }
+    }
+}
+
+TEST_F(Programs, GeneralButtonsFromTheForm)
+{
+    {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_set_custom", kHexForm + "&commandSize=3&arr1=01,a0,ff"), result(0), "tcp defaults");
+        CgiCustomButtonInfo info = sentButton(standIn);
+        EXPECT_EQ(requestTypes(standIn), std::vector<int32_t>{CGI_MSG_SET_CUSTOM_2});
+        EXPECT_EQ(info.item, 2);
+        EXPECT_STREQ(info.button.ip, "192.168.5.170");
+        EXPECT_EQ(info.button.port, 80);
+        EXPECT_STREQ(info.button.type, "tcp");
+        EXPECT_STREQ(info.button.enableToggle, "disable");
+        for (const CustomCommand &c : info.button.commandContent) {
+            EXPECT_STREQ(c.toggleValue, "on");
+            EXPECT_STREQ(c.ip, "192.168.5.170");
+            EXPECT_EQ(c.port, 80);
+        }
+    }
+    {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        std::string form = "item=7&totalButton=8&totalCommand=2&netType=udp&ip=10.1.1.1&port=5000&enToggle=enable"
+                           "&togglearr=on,off&delay=1,2,3&commandTypeStr=string,hex&commandSize=5,2&iparr=10.0.0.1%2610.0.0.2"
+                           "&portarr=7000,7001&arr1=hello&arr2=ab,cd";
+        expectBody(curl("cgi_set_custom", form), result(0), "udp");
+        EXPECT_EQ(requestTypes(standIn), std::vector<int32_t>{CGI_MSG_SET_CUSTOM});
+        CgiCustomButtonInfo info = sentButton(standIn);
+        const CustomCommand *c = info.button.commandContent;
+        EXPECT_EQ(info.item, 7);
+        EXPECT_STREQ(info.button.enableToggle, "enable");
+        EXPECT_STREQ(c[0].command, "hello");
+        EXPECT_EQ(c[0].byte, 5);
+        EXPECT_EQ(c[1].byte, 2);
+        EXPECT_EQ(static_cast<unsigned char>(c[1].command[0]), 0xab);
+        EXPECT_STREQ(c[0].toggleValue, "on");
+        EXPECT_STREQ(c[1].toggleValue, "off");
+        EXPECT_EQ(c[0].delay, 1);
+        EXPECT_EQ(c[1].delay, 2);
+        EXPECT_EQ(c[2].delay, 0); // beyond totalCommand
+        EXPECT_STREQ(c[1].ip, "10.0.0.2");
+        EXPECT_EQ(c[1].port, 7001);
+    }
+    const std::vector<std::string> refused = {
+        "item=9&totalButton=8&totalCommand=0&netType=http",   // item above the total
+        "item=0&totalButton=8&totalCommand=0&netType=http",   // no button 0
+        "item=1&totalButton=33&totalCommand=0&netType=http",  // too many buttons
+        "item=1&totalButton=8&totalCommand=11&netType=http",  // too many commands
+        "item=1&totalButton=8&totalCommand=0&netType=smtp",   // no such kind
+        "item=1&totalButton=8&totalCommand=1&netType=tcp&commandTypeStr=text&arr1=x",
+    };
+    for (const std::string &form : refused) {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_set_custom", form), result(-1), form);
+        EXPECT_TRUE(requests(standIn).empty()) << form;
+    }
+}
+
+TEST_F(Programs, ButtonsReadBackWithoutTheirPassword)
+{
+    CgiCustomButtonInfo info;
+    memset(&info, 0, sizeof(info));
+    info.item = 3;
+    CustomButton &b = info.button;
+    b.totalButton = 8;
+    b.totalCommand = 2;
+    b.port = 80;
+    b.baudrate = 9600;
+    strcpy(b.type, "udp");
+    strcpy(b.enableToggle, "disable");
+    strcpy(b.ip, "10.1.1.1");
+    strcpy(b.username, "op\"1");
+    strcpy(b.password, "secret");
+    CustomCommand &h = b.commandContent[0];
+    strcpy(h.commandType, "hex");
+    strcpy(h.toggleValue, "on");
+    strcpy(h.ip, "10.0.0.1");
+    h.port = 7000;
+    h.byte = 20; // longer than the page sends, within what the file holds
+    for (int i = 0; i < 20; i++) {
+        h.command[i] = static_cast<char>(i == 1 ? 0xa0 : i);
+    }
+    CustomCommand &s = b.commandContent[1];
+    strcpy(s.commandType, "string");
+    strcpy(s.toggleValue, "off");
+    strcpy(s.ip, "10.0.0.2");
+    s.port = 7001;
+    s.delay = 2;
+    strcpy(s.command, "go \"now\"");
+    s.byte = 8;
+    {
+        StandIn standIn;
+        standIn.scripted[CGI_MSG_GET_CUSTOM_3] = {1, 0, bytesOf(info)};
+        ASSERT_TRUE(standIn.start());
+        Response r = curl("cgi_get_custom", "item=3");
+        EXPECT_TRUE(r.wellFormed);
+        EXPECT_EQ(r.body, "{\"result\":\"0\",\"item\":\"3\",\"totalButton\":\"8\",\"netType\":\"udp\",\"ip\":\"10.1.1.1\","
+                          "\"port\":\"80\",\"uname\":\"op\\\"1\",\"pwd\":\"\",\"ibaud\":\"9600\",\"enToggle\":\"disable\","
+                          "\"commandTypeStr\":\"hex,string\",\"togglearr\":\"on,off\",\"iparr\":\"10.0.0.1&10.0.0.2\","
+                          "\"portarr\":\"7000,7001\",\"delay\":\"0,2\",\"arr1\":\"00,a0,02,03,04,05,06,07,08,09,0a,0b,0c,"
+                          "0d,0e,0f,10,11,12,13\",\"arr2\":\"go \\\"now\\\"\"}");
+        EXPECT_EQ(r.body.find("secret"), std::string::npos);
+        EXPECT_EQ(requests(standIn)[0].payload.size(), 4u);
+        EXPECT_EQ(payloadAs<int32_t>(requests(standIn)[0]), 3);
+    }
+    // No commands, or fewer buttons than asked: the short form.
+    CgiCustomButtonInfo none = info;
+    none.button.totalButton = 2;
+    {
+        StandIn standIn;
+        standIn.scripted[CGI_MSG_GET_CUSTOM_3] = {1, 0, bytesOf(none)};
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_get_custom", "item=3"),
+                   "{\"result\":\"0\",\"item\":\"3\",\"totalButton\":\"2\",\"netType\":\"udp\"}", "short form");
+    }
+    // A hex length beyond what the file holds cannot be shown.
+    CgiCustomButtonInfo bad = info;
+    bad.button.commandContent[0].byte = 257;
+    {
+        StandIn standIn;
+        standIn.scripted[CGI_MSG_GET_CUSTOM_3] = {1, 0, bytesOf(bad)};
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_get_custom", "item=3"), result(-1), "hex 257");
+    }
+    // The preset-recall page reads only its own kind of button.
+    {
+        StandIn standIn;
+        standIn.scripted[CGI_MSG_GET_CUSTOM] = {1, 0, bytesOf(info)};
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_get_custom_http", "item=3"), result(-1), "udp on the http page");
+    }
+}
+
+TEST_F(Programs, PresetRecallButtons)
+{
+    auto body = [](int item, int elements) {
+        std::string data;
+        for (int i = 0; i < elements; i++) {
+            data += std::string(i > 0 ? "," : "") + "{\"group\":1,\"camid\":" + std::to_string(i + 1) +
+                    ",\"preset\":" + std::to_string(i + 10) + ",\"enable\":1}";
+        }
+        return "{\"item\":" + std::to_string(item) + ",\"totalCommand\":5,\"totalButton\":8,"
+               "\"httpCgi\":{\"enable\":0,\"url\":\"http://10.0.0.9/go\"},\"data\":[" + data + "]}";
+    };
+    CgiCustomButtonInfo saved;
+    {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_set_custom_http", "", "admin:admin", json(body(3, 9))), result(0), "nine recalls");
+        EXPECT_EQ(requestTypes(standIn), std::vector<int32_t>{CGI_MSG_SET_CUSTOM});
+        saved = sentButton(standIn);
+        EXPECT_EQ(saved.item, 3);
+        EXPECT_EQ(saved.button.totalCommand, 10);
+        EXPECT_STREQ(saved.button.type, "supprehttp");
+        EXPECT_STREQ(saved.button.commandContent[0].command,
+                     "http://192.168.100.88/cgi-bin/ptzctrl.cgi?ptzcmd&poscall&10");
+        EXPECT_EQ(saved.button.commandContent[0].byte, static_cast<int>(strlen(saved.button.commandContent[0].command)));
+        EXPECT_STREQ(saved.button.commandContent[9].command, "http://10.0.0.9/go");
+        EXPECT_EQ(saved.button.commandContent[9].enable, 0);
+    }
+    for (const std::string &refused : {body(3, 10), body(0, 1), body(1, 0),
+                                        std::string("{\"item\":1,\"totalCommand\":1,\"totalButton\":8,\"data\":[{}]}")}) {
+        StandIn standIn;
+        standIn.requestMode = REQ_OK;
+        ASSERT_TRUE(standIn.start());
+        expectBody(curl("cgi_set_custom_http", "", "admin:admin", json(refused)), result(-1), refused);
+        EXPECT_TRUE(requests(standIn).empty()) << refused;
+    }
+    // What was saved reads back in the page's form.
+    StandIn standIn;
+    standIn.scripted[CGI_MSG_GET_CUSTOM] = {1, 0, bytesOf(saved)};
+    ASSERT_TRUE(standIn.start());
+    Response r = curl("cgi_get_custom_http", "item=3");
+    cJSON *doc = cJSON_Parse(r.body.c_str());
+    ASSERT_NE(doc, nullptr) << r.body;
+    EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(doc, "data")), 9);
+    EXPECT_STREQ(cJSON_GetObjectItem(cJSON_GetObjectItem(doc, "httpCgi"), "url")->valuestring, "http://10.0.0.9/go");
+    EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(doc, "data"), 8), "preset")->valueint, 18);
+    cJSON_Delete(doc);
+}
