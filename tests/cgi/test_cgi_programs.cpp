@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -27,6 +28,12 @@ std::vector<std::string> json(const std::string &body)
     return {"-H", "Content-Type: application/json", "--data-binary", body};
 }
 
+// A multipart form without the 100-continue round of large bodies.
+std::vector<std::string> form(const std::string &field)
+{
+    return {"-H", "Expect:", "-F", field};
+}
+
 template <typename T> T payloadAs(const Received &r, size_t index = 0)
 {
     T value;
@@ -45,14 +52,16 @@ template <typename T> std::vector<unsigned char> bytesOf(const T &value)
     return out;
 }
 
-// The requests after the login.
+// The requests besides the logins.
 std::vector<Received> requests(StandIn &standIn)
 {
-    std::vector<Received> all = standIn.received();
-    if (!all.empty() && all[0].type == CGI_MSG_LOGIN) {
-        all.erase(all.begin());
+    std::vector<Received> out;
+    for (const Received &r : standIn.received()) {
+        if (r.type != CGI_MSG_LOGIN) {
+            out.push_back(r);
+        }
     }
-    return all;
+    return out;
 }
 
 std::vector<int32_t> requestTypes(StandIn &standIn)
@@ -128,7 +137,7 @@ std::vector<ProgramCase> allPrograms()
         // No production service in this sandbox: nothing answers on its socket.
         {"cgi_upgrade_from_server", "", json("{\"server ip\":\"10.0.0.9\",\"upgrade file name\":\"fw.bin\"}"), {}, fail},
         // Talks to nobody: the upload is stored whatever the controller does.
-        {"cgi_upload_config", "", {"-F", "filesrc=@/etc/hostname"}, {}, result(0)},
+        {"cgi_upload_config", "", form("filesrc=@/etc/hostname"), {}, result(0)},
     };
 }
 
@@ -931,4 +940,132 @@ TEST_F(Programs, PresetRecallButtons)
     EXPECT_STREQ(cJSON_GetObjectItem(cJSON_GetObjectItem(doc, "httpCgi"), "url")->valuestring, "http://10.0.0.9/go");
     EXPECT_EQ(cJSON_GetObjectItem(cJSON_GetArrayItem(cJSON_GetObjectItem(doc, "data"), 8), "preset")->valueint, 18);
     cJSON_Delete(doc);
+}
+
+// ---- the configuration upload ----
+
+namespace {
+
+const char *kBackup = "/tmp/upload/configBackup";
+
+
+std::string makeFile(const std::string &path, size_t size)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; i++) {
+        data[i] = static_cast<char>('a' + i % 23);
+    }
+    EXPECT_TRUE(harness::writeFile(path, data));
+    return data;
+}
+
+} // namespace
+
+TEST_F(Programs, UploadTable)
+{
+    StandIn standIn; // the login only
+    ASSERT_TRUE(standIn.start());
+    const std::string exact = makeFile("/tmp/exact.bin", 1048576);
+    makeFile("/tmp/over.bin", 1048577);
+    makeFile("/tmp/huge.bin", 1300000);
+    makeFile("/tmp/small.bin", 3000);
+
+    // Stored whole at exactly the limit, into a folder made on the way.
+    ASSERT_NE(access("/tmp/upload", F_OK), 0);
+    expectBody(curl("cgi_upload_config", "", "admin:admin", form("filesrc=@/tmp/exact.bin")), result(0), "exact");
+    EXPECT_EQ(harness::readFile(kBackup), exact);
+    struct stat st;
+    ASSERT_EQ(stat(kBackup, &st), 0);
+    EXPECT_EQ(st.st_mode & 0700, 0700u);
+
+    struct Row {
+        std::vector<std::string> fields;
+        int code;
+        const char *label;
+    };
+    const std::vector<Row> rows = {
+        {form("filesrc=@/tmp/over.bin"), -7, "one byte above the limit"},
+        {form("filesrc=just text"), -5, "a text field"},
+        {form("other=@/tmp/small.bin"), -5, "another field"},
+    };
+    for (const Row &row : rows) {
+        expectBody(curl("cgi_upload_config", "", "admin:admin", row.fields), result(row.code), row.label);
+        EXPECT_EQ(harness::readFile(kBackup), exact) << row.label << ": the stored backup is untouched";
+    }
+    // A body far above the limit is refused before it is read.
+    Response huge = curl("cgi_upload_config", "", "admin:admin", form("filesrc=@/tmp/huge.bin"));
+    EXPECT_EQ(huge.status, 500);
+    EXPECT_TRUE(huge.wellFormed);
+    EXPECT_EQ(harness::readFile(kBackup), exact);
+
+    // Never through a link.
+    ASSERT_EQ(unlink(kBackup), 0);
+    ASSERT_TRUE(harness::writeFile("/tmp/precious", "keep"));
+    ASSERT_EQ(symlink("/tmp/precious", kBackup), 0);
+    expectBody(curl("cgi_upload_config", "", "admin:admin", form("filesrc=@/tmp/small.bin")), result(-9), "link");
+    EXPECT_EQ(harness::readFile("/tmp/precious"), "keep");
+    ASSERT_EQ(unlink(kBackup), 0);
+
+    // A write that fails leaves no partial backup: a folder with room for a part of the file only.
+    ASSERT_EQ(mount("small", "/tmp/upload", "tmpfs", 0, "size=64k"), 0) << strerror(errno);
+    expectBody(curl("cgi_upload_config", "", "admin:admin", form("filesrc=@/tmp/exact.bin")), result(-9), "full");
+    EXPECT_NE(access(kBackup, F_OK), 0);
+    expectBody(curl("cgi_upload_config", "", "admin:admin", form("filesrc=@/tmp/small.bin")), result(0), "fits");
+    EXPECT_EQ(harness::readFile(kBackup).size(), 3000u);
+    ASSERT_EQ(umount("/tmp/upload"), 0);
+
+    // Nothing of the upload went to the controller.
+    EXPECT_TRUE(requests(standIn).empty());
+}
+
+// ---- the server upgrade through the production service ----
+
+TEST_F(Programs, ServerUpgradeReachesTheProductionService)
+{
+    StandIn standIn; // the login
+    ASSERT_TRUE(standIn.start());
+    const std::string log = "/tmp/agent.log";
+    setenv("LINESIDE_AGENT_LOG", log.c_str(), 1);
+    pid_t agent = harness::startProcess({PATH_LINESIDE_AGENT}, "/tmp/agent.console");
+    ASSERT_GT(agent, 0);
+    for (int i = 0; i < 200 && access(PATH_LINESIDE_AGENT_SOCK, F_OK) != 0; i++) {
+        usleep(10000);
+    }
+    struct Row {
+        std::string body;
+        int code;
+        std::string logged; // "" when nothing may reach the service
+    };
+    const std::vector<Row> rows = {
+        {"{\"server ip\":\"192.168.100.200\",\"upgrade file name\":\"keyboard_v4.bin\"}", 0,
+         "type 31 length 80 server ip \"192.168.100.200\" upgrade file name \"keyboard_v4.bin\""},
+        {"{\"server ip\":\"192.168.100.2001\",\"upgrade file name\":\"a.bin\"}", -1, ""},
+        {"{\"server ip\":\"10.0.0.1\",\"upgrade file name\":\"" + std::string(64, 'f') + "\"}", -1, ""},
+        {"{\"server ip\":\"10.0.0.1\",\"upgrade file name\":\"a.bin\\nrm\"}", -1, ""},
+        {"{\"server ip\":\"10.0.0.1\\u0001\",\"upgrade file name\":\"a.bin\"}", -1, ""},
+        {"{\"server ip\":\"10.0.0.1\"}", -1, ""},
+        {"{\"server ip\":10,\"upgrade file name\":\"a.bin\"}", -1, ""},
+    };
+    for (const Row &row : rows) {
+        unlink(log.c_str());
+        expectBody(curl("cgi_upgrade_from_server", "", "admin:admin", json(row.body)), result(row.code), row.body);
+        std::string got = harness::readFile(log);
+        EXPECT_EQ(got, row.logged.empty() ? "" : row.logged + "\n") << row.body;
+    }
+    harness::stopProcess(agent);
+    // A service that never answers: -1 after the wait.
+    setenv("LINESIDE_AGENT_SILENT", "1", 1);
+    agent = harness::startProcess({PATH_LINESIDE_AGENT}, "/tmp/agent.console");
+    unsetenv("LINESIDE_AGENT_SILENT");
+    for (int i = 0; i < 200 && harness::readFile("/tmp/standin-calls.log").find("lineside_agent") == std::string::npos;
+         i++) {
+        usleep(10000);
+    }
+    usleep(100000);
+    Response r = curl("cgi_upgrade_from_server", "", "admin:admin",
+                      json("{\"server ip\":\"10.0.0.1\",\"upgrade file name\":\"a.bin\"}"));
+    expectBody(r, result(-1), "silent service");
+    EXPECT_GE(r.ms, 4500);
+    harness::stopProcess(agent);
+    EXPECT_TRUE(requests(standIn).empty());
 }
