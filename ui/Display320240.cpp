@@ -13,7 +13,7 @@
 #include "store/DeviceInfo.h"
 #include "store/SettingsRecords.h"
 // The result codes of a camera command only: REFRESH_CONTROL_RESULT carries one.
-#include "camera/CtrlCmd.h"
+#include "common/CtrlCmd.h"
 #include "ui/DisplayTexts.h"
 #include "ui/LcdDriver.h"
 #include "ui/MenuInputEditor.h"

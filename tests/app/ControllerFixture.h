@@ -11,8 +11,8 @@
 
 #include "app/KeyboardVideoConf.h"
 #include "camera/ConnectInfo.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "camera/ProtocolFactory.h"
 #include "input/InputSystem.h"
 #include "tests/store/StoreTestUtil.h"

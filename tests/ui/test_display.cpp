@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "camera/CtrlCmd.h"
+#include "common/CtrlCmd.h"
 #include "common/Paths.h"
 #include "status/StatusCodes.h"
 #include "status/SysStatus.h"
