@@ -60,6 +60,7 @@ public:
     int listCount = 0;
     int listRecord = 40;
     std::map<int32_t, Scripted> scripted; // answers by request type, before requestMode
+    bool keepsDevices = false;            // a camera list saved is the list read (by channel)
 
     bool start()
     {
@@ -198,16 +199,26 @@ private:
             close(c);
             return;
         }
+        if (keepsDevices && h.msgType == CGI_MSG_SET_DEVICES) {
+            std::lock_guard<std::mutex> lock(mutex);
+            std::vector<unsigned char> &list = scripted[CGI_MSG_GET_DEVICES].payload;
+            list.insert(list.end(), r.payload.begin(), r.payload.end());
+            scripted[CGI_MSG_SET_DEVICES] = Scripted();
+        }
+        std::unique_lock<std::mutex> lock(mutex);
         auto script = scripted.find(h.msgType);
         if (script != scripted.end()) {
             reply.success = script->second.success;
             reply.errorCode = script->second.errorCode;
             reply.msgLen += static_cast<int32_t>(script->second.payload.size());
             sendAll(c, &reply, sizeof(reply));
-            sendAll(c, script->second.payload.data(), script->second.payload.size());
+            std::vector<unsigned char> payload = script->second.payload;
+            lock.unlock();
+            sendAll(c, payload.data(), payload.size());
             close(c);
             return;
         }
+        lock.unlock();
         switch (requestMode) {
         case REQ_OK:
             sendAll(c, &reply, sizeof(reply));

@@ -1069,3 +1069,30 @@ TEST_F(Programs, ServerUpgradeReachesTheProductionService)
     harness::stopProcess(agent);
     EXPECT_TRUE(requests(standIn).empty());
 }
+
+// ---- a real browser ----
+
+TEST_F(Programs, ABrowserLogsInSavesAndReadsTheCameraList)
+{
+    StandIn standIn;
+    standIn.requestMode = REQ_FAIL;
+    standIn.keepsDevices = true;
+    ASSERT_TRUE(standIn.start());
+    const std::string page = "/mnt/mtd/oem/web/html/camera_list_check.html";
+    ASSERT_EQ(system("mkdir -p /mnt/mtd/oem/web/html"), 0);
+    ASSERT_TRUE(harness::writeFile(page, harness::readFile(PTZ_BROWSER_PAGE)));
+    std::vector<std::string> argv = {"/usr/bin/chromium", "--headless", "--disable-gpu", "--no-first-run",
+                                     "--user-data-dir=/tmp/chromium-profile", "--virtual-time-budget=20000",
+                                     "--dump-dom", "http://127.0.0.1:" + std::to_string(kWebPort) + "/camera_list_check.html"};
+    if (geteuid() == 0) {
+        argv.insert(argv.begin() + 1, "--no-sandbox"); // the browser's own sandbox refuses to run as root
+    }
+    pid_t browser = harness::startProcess(argv, "/tmp/chromium.out");
+    int status = 0;
+    ASSERT_TRUE(harness::waitExit(browser, 60000, &status)) << harness::readFile("/tmp/chromium.out");
+    std::string dom = harness::readFile("/tmp/chromium.out");
+    EXPECT_NE(dom.find("<pre id=\"outcome\">saved read 9 192.168.7.9 VISCA(TCP) 5678 PELCO-D</pre>"), std::string::npos)
+        << dom;
+    std::vector<int32_t> types = requestTypes(standIn);
+    EXPECT_NE(std::find(types.begin(), types.end(), CGI_MSG_SET_DEVICES), types.end());
+}
