@@ -546,7 +546,10 @@ std::string settingsWith(const std::string &member, const char *value)
     if (value == nullptr) {
         cJSON_DeleteItemFromObjectCaseSensitive(doc, member.c_str());
     } else {
-        cJSON_ReplaceItemInObjectCaseSensitive(doc, member.c_str(), cJSON_CreateString(value));
+        cJSON *item = cJSON_CreateString(value);
+        if (!cJSON_ReplaceItemInObjectCaseSensitive(doc, member.c_str(), item)) {
+            cJSON_AddItemToObject(doc, member.c_str(), item);
+        }
     }
     char *text = cJSON_PrintUnformatted(doc);
     std::string out = text;
