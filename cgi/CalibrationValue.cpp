@@ -10,9 +10,7 @@
 void runCalibrationValue(int msgType, const char *name)
 {
     CgiJoystickValue value;
-    memset(&value, 0, sizeof(value));
-    size_t got = 0;
-    int r = waitFailIsFail(cgiFetch(msgType, nullptr, 0, &value, sizeof(value), &got));
+    int r = waitFailIsFail(cgiFetchRecord(msgType, nullptr, 0, &value, sizeof(value)));
     if (r == WEB_RESULT_OK) {
         size_t len = strnlen(value.value, sizeof(value.value) - 1);
         value.value[len] = '\0';

@@ -54,9 +54,23 @@ void printRequestResult(int msgType, const void *payload, int payloadLen)
     printHttpResult(cgiRequest(msgType, payload, payloadLen));
 }
 
-void *allocReplyBuffer()
+int cgiFetchRecord(int msgType, const void *request, int requestLen, void *record, size_t size)
 {
-    return calloc(1, CGI_REPLY_PAYLOAD_MAX);
+    memset(record, 0, size);
+    size_t got = 0;
+    int r = cgiFetch(msgType, request, requestLen, record, size, &got);
+    return r == WEB_RESULT_OK && got < size ? WEB_RESULT_FAIL : r;
+}
+
+void *cgiFetchAll(int msgType, const void *request, int requestLen, size_t *got, int *result)
+{
+    void *buf = calloc(1, CGI_REPLY_PAYLOAD_MAX);
+    *result = buf != nullptr ? cgiFetch(msgType, request, requestLen, buf, CGI_REPLY_PAYLOAD_MAX, got) : WEB_RESULT_FAIL;
+    if (*result != WEB_RESULT_OK) {
+        free(buf);
+        return nullptr;
+    }
+    return buf;
 }
 
 std::string jsonEscaped(const char *field, size_t width)

@@ -21,14 +21,18 @@ int cgiRequest(int msgType, const void *payload, int payloadLen, CgiMsgHeader *r
 // carried it out and sent a payload; WEB_RESULT_FAIL otherwise; or a waiting result.
 int cgiFetch(int msgType, const void *request, int requestLen, void *payload, size_t payloadMax, size_t *got);
 
+// cgiFetch of one whole record of size bytes (zeroed first); a shorter answer is a failure.
+int cgiFetchRecord(int msgType, const void *request, int requestLen, void *record, size_t size);
+
+// cgiFetch into a reply buffer of its own: the buffer (the caller frees it) with *got bytes, or null
+// with the result to print in *result.
+void *cgiFetchAll(int msgType, const void *request, int requestLen, size_t *got, int *result);
+
 // The programs that report a failed wait as a plain failure.
 int waitFailIsFail(int result);
 
 // Prints the result of a request without data: 0, -1, or the waiting result.
 void printRequestResult(int msgType, const void *payload, int payloadLen);
-
-// The reply buffer of the programs that print data; null when it cannot be had.
-void *allocReplyBuffer();
 
 // A fixed-width field (width bytes, terminated or not) as JSON string contents: the double quote, the
 // backslash and control characters escaped.

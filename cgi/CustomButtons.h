@@ -20,3 +20,8 @@ void setCustomSlotDefaults(CustomButton *button);
 // The request that saves (get false) or reads (get true) button item: the numbered types for buttons
 // 1..numbered, the general one above.
 int customRequestType(int item, bool get, int numbered);
+
+// Reads the button of the form field "item" (numbered as customRequestType): the record (the caller
+// frees it) with the number in *item, or null with the result to print in *result (a number below 1,
+// a failed answer, or a button with a negative command count).
+CgiCustomButtonInfo *fetchCustomButton(int numbered, int32_t *item, int *result);

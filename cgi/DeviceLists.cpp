@@ -14,12 +14,11 @@ DeviceInfo *allocDeviceRecords(int n)
 
 void fillDeviceSpeeds(DeviceInfo *records, int n)
 {
-    DeviceInfo *stored = static_cast<DeviceInfo *>(allocReplyBuffer());
     size_t got = 0;
-    size_t count = 0;
-    if (stored != nullptr &&
-        cgiFetch(CGI_MSG_GET_DEVICES, nullptr, 0, stored, CGI_REPLY_PAYLOAD_MAX, &got) == WEB_RESULT_OK)
-        count = got / sizeof(DeviceInfo);
+    int r = WEB_RESULT_FAIL;
+    // Without the list (the controller holds none, or cannot say) every record gets the defaults.
+    DeviceInfo *stored = static_cast<DeviceInfo *>(cgiFetchAll(CGI_MSG_GET_DEVICES, nullptr, 0, &got, &r));
+    size_t count = stored != nullptr ? got / sizeof(DeviceInfo) : 0;
     for (int i = 0; i < n; i++) {
         records[i].panSpeed = CGI_DEVICE_DEFAULT_PAN_SPEED;
         records[i].tiltSpeed = CGI_DEVICE_DEFAULT_TILT_SPEED;
@@ -91,11 +90,10 @@ void runSetOnvifDevices(int msgType)
 
 void runGetOnvifDevices(int msgType, const char *channelName)
 {
-    DeviceInfo *list = static_cast<DeviceInfo *>(allocReplyBuffer());
     size_t got = 0;
-    int r = list != nullptr ? cgiFetch(msgType, nullptr, 0, list, CGI_REPLY_PAYLOAD_MAX, &got) : WEB_RESULT_FAIL;
-    if (r != WEB_RESULT_OK) {
-        free(list);
+    int r = WEB_RESULT_FAIL;
+    DeviceInfo *list = static_cast<DeviceInfo *>(cgiFetchAll(msgType, nullptr, 0, &got, &r));
+    if (list == nullptr) {
         printHttpResult(r);
         return;
     }

@@ -9,12 +9,10 @@
 
 void runSearchResults(SearchRowPrinter printRow)
 {
-    unsigned char *rows = static_cast<unsigned char *>(allocReplyBuffer());
     size_t got = 0;
-    int r = rows != nullptr ? cgiFetch(CGI_MSG_GET_SEARCH_RESULTS, nullptr, 0, rows, CGI_REPLY_PAYLOAD_MAX, &got)
-                            : WEB_RESULT_FAIL;
-    if (r != WEB_RESULT_OK) {
-        free(rows);
+    int r = WEB_RESULT_FAIL;
+    unsigned char *rows = static_cast<unsigned char *>(cgiFetchAll(CGI_MSG_GET_SEARCH_RESULTS, nullptr, 0, &got, &r));
+    if (rows == nullptr) {
         printHttpResult(r);
         return;
     }

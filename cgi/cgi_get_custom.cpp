@@ -76,18 +76,11 @@ bool buttonText(int item, const CustomButton &b, std::string *out)
 
 int cgiMain()
 {
-    int32_t item = formInt("item", 4096);
-    if (item < 1) {
-        printHttpResult(WEB_RESULT_FAIL);
-        return 0;
-    }
-    CgiCustomButtonInfo *info = static_cast<CgiCustomButtonInfo *>(calloc(1, sizeof(CgiCustomButtonInfo)));
-    size_t got = 0;
-    int r = info != nullptr
-                ? cgiFetch(customRequestType(item, true, 5), &item, sizeof(item), info, sizeof(*info), &got)
-                : WEB_RESULT_FAIL;
+    int32_t item = 0;
+    int r = WEB_RESULT_FAIL;
+    CgiCustomButtonInfo *info = fetchCustomButton(5, &item, &r);
     std::string text;
-    if (r == WEB_RESULT_OK && (got < sizeof(*info) || info->button.totalCommand < 0 || !buttonText(item, info->button, &text)))
+    if (info != nullptr && !buttonText(item, info->button, &text))
         r = WEB_RESULT_FAIL;
     if (info != nullptr) {
         explicit_bzero(info, sizeof(*info));

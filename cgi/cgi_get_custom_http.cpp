@@ -13,18 +13,9 @@ int cgiProgramAccess()
 
 int cgiMain()
 {
-    int32_t item = formInt("item", 4096);
-    if (item < 1) {
-        printHttpResult(WEB_RESULT_FAIL);
-        return 0;
-    }
-    CgiCustomButtonInfo *info = static_cast<CgiCustomButtonInfo *>(calloc(1, sizeof(CgiCustomButtonInfo)));
-    size_t got = 0;
-    int r = info != nullptr
-                ? cgiFetch(customRequestType(item, true, 1), &item, sizeof(item), info, sizeof(*info), &got)
-                : WEB_RESULT_FAIL;
-    if (r == WEB_RESULT_OK && (got < sizeof(*info) || info->button.totalCommand < 0))
-        r = WEB_RESULT_FAIL;
+    int32_t item = 0;
+    int r = WEB_RESULT_FAIL;
+    CgiCustomButtonInfo *info = fetchCustomButton(1, &item, &r);
     const CustomButton *b = info != nullptr ? &info->button : nullptr;
     if (r == WEB_RESULT_OK && b->totalCommand > 0 && strncmp(b->type, "supprehttp", sizeof(b->type)) != 0)
         r = WEB_RESULT_FAIL;

@@ -76,12 +76,10 @@ cJSON *deviceObject(const DeviceInfo &d)
 
 int cgiMain()
 {
-    DeviceInfo *list = static_cast<DeviceInfo *>(allocReplyBuffer());
     size_t got = 0;
-    int r = list != nullptr ? cgiFetch(CGI_MSG_GET_DEVICES, nullptr, 0, list, CGI_REPLY_PAYLOAD_MAX, &got)
-                            : WEB_RESULT_FAIL;
-    if (r != WEB_RESULT_OK) {
-        free(list);
+    int r = WEB_RESULT_FAIL;
+    DeviceInfo *list = static_cast<DeviceInfo *>(cgiFetchAll(CGI_MSG_GET_DEVICES, nullptr, 0, &got, &r));
+    if (list == nullptr) {
         printHttpResult(r);
         return 0;
     }

@@ -13,11 +13,7 @@ int cgiProgramAccess()
 int cgiMain()
 {
     DisableFunc f;
-    memset(&f, 0, sizeof(f));
-    size_t got = 0;
-    int r = waitFailIsFail(cgiFetch(CGI_MSG_GET_DISABLE_FUNC, nullptr, 0, &f, sizeof(f), &got));
-    if (r == WEB_RESULT_OK && got < sizeof(f))
-        r = WEB_RESULT_FAIL;
+    int r = waitFailIsFail(cgiFetchRecord(CGI_MSG_GET_DISABLE_FUNC, nullptr, 0, &f, sizeof(f)));
     if (r != WEB_RESULT_OK) {
         printHttpResult(r);
         return 0;

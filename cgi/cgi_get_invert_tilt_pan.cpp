@@ -13,11 +13,7 @@ int cgiProgramAccess()
 int cgiMain()
 {
     CgiInvertInfo inv;
-    memset(&inv, 0, sizeof(inv));
-    size_t got = 0;
-    int r = waitFailIsFail(cgiFetch(CGI_MSG_GET_INVERT_TILT_PAN, nullptr, 0, &inv, sizeof(inv), &got));
-    if (r == WEB_RESULT_OK && got < sizeof(inv))
-        r = WEB_RESULT_FAIL;
+    int r = waitFailIsFail(cgiFetchRecord(CGI_MSG_GET_INVERT_TILT_PAN, nullptr, 0, &inv, sizeof(inv)));
     if (r != WEB_RESULT_OK) {
         printHttpResult(r);
         return 0;

@@ -12,10 +12,7 @@ int cgiProgramAccess()
 int cgiMain()
 {
     int32_t channel = 0;
-    size_t got = 0;
-    int r = cgiFetch(CGI_MSG_GET_SELECTED_CAMERA, nullptr, 0, &channel, sizeof(channel), &got);
-    if (r == WEB_RESULT_OK && got < sizeof(channel))
-        r = WEB_RESULT_FAIL;
+    int r = cgiFetchRecord(CGI_MSG_GET_SELECTED_CAMERA, nullptr, 0, &channel, sizeof(channel));
     if (r != WEB_RESULT_OK) {
         printHttpResult(r);
         return 0;

@@ -14,11 +14,7 @@ int cgiProgramAccess()
 int cgiMain()
 {
     CgiSystemInfo info;
-    memset(&info, 0, sizeof(info));
-    size_t got = 0;
-    int r = waitFailIsFail(cgiFetch(CGI_MSG_GET_SYSTEM_SETTINGS, nullptr, 0, &info, sizeof(info), &got));
-    if (r == WEB_RESULT_OK && got < sizeof(info))
-        r = WEB_RESULT_FAIL;
+    int r = waitFailIsFail(cgiFetchRecord(CGI_MSG_GET_SYSTEM_SETTINGS, nullptr, 0, &info, sizeof(info)));
     if (r != WEB_RESULT_OK) {
         printHttpResult(r);
         return 0;

@@ -8,12 +8,10 @@
 
 int cgiMain()
 {
-    UserRecord *users = static_cast<UserRecord *>(allocReplyBuffer());
     size_t got = 0;
-    int r = users != nullptr ? cgiFetch(CGI_MSG_GET_USERS, nullptr, 0, users, CGI_REPLY_PAYLOAD_MAX, &got)
-                             : WEB_RESULT_FAIL;
-    if (r != WEB_RESULT_OK) {
-        free(users);
+    int r = WEB_RESULT_FAIL;
+    UserRecord *users = static_cast<UserRecord *>(cgiFetchAll(CGI_MSG_GET_USERS, nullptr, 0, &got, &r));
+    if (users == nullptr) {
         printHttpResult(r);
         return 0;
     }

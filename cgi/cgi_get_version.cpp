@@ -13,11 +13,7 @@ int cgiProgramAccess()
 int cgiMain()
 {
     CgiVersionInfo v;
-    memset(&v, 0, sizeof(v));
-    size_t got = 0;
-    int r = cgiFetch(CGI_MSG_GET_VERSION, nullptr, 0, &v, sizeof(v), &got);
-    if (r == WEB_RESULT_OK && got < sizeof(v))
-        r = WEB_RESULT_FAIL;
+    int r = cgiFetchRecord(CGI_MSG_GET_VERSION, nullptr, 0, &v, sizeof(v));
     if (r != WEB_RESULT_OK) {
         printHttpResult(r);
         return 0;

@@ -56,10 +56,7 @@ int cgiMain()
         return 0;
     }
     CgiPresetInfo answer;
-    memset(&answer, 0, sizeof(answer));
-    size_t got = 0;
-    if (cgiFetch(type, &preset, sizeof(preset), &answer, sizeof(answer), &got) != WEB_RESULT_OK ||
-        got < 3 * sizeof(int32_t)) {
+    if (cgiFetchRecord(type, &preset, sizeof(preset), &answer, sizeof(answer)) != WEB_RESULT_OK) {
         printHttpText("FAIL");
         return 0;
     }
