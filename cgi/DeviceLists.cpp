@@ -12,29 +12,6 @@ DeviceInfo *allocDeviceRecords(int n)
     return n > 0 ? static_cast<DeviceInfo *>(calloc(static_cast<size_t>(n), sizeof(DeviceInfo))) : nullptr;
 }
 
-void fillDeviceSpeeds(DeviceInfo *records, int n)
-{
-    size_t got = 0;
-    int r = WEB_RESULT_FAIL;
-    // Without the list (the controller holds none, or cannot say) every record gets the defaults.
-    DeviceInfo *stored = static_cast<DeviceInfo *>(cgiFetchAll(CGI_MSG_GET_DEVICES, nullptr, 0, &got, &r));
-    size_t count = stored != nullptr ? got / sizeof(DeviceInfo) : 0;
-    for (int i = 0; i < n; i++) {
-        records[i].panSpeed = CGI_DEVICE_DEFAULT_PAN_SPEED;
-        records[i].tiltSpeed = CGI_DEVICE_DEFAULT_TILT_SPEED;
-        records[i].zoomSpeed = CGI_DEVICE_DEFAULT_ZOOM_SPEED;
-        for (size_t k = 0; k < count; k++) {
-            if (stored[k].channel == records[i].channel) {
-                records[i].panSpeed = stored[k].panSpeed;
-                records[i].tiltSpeed = stored[k].tiltSpeed;
-                records[i].zoomSpeed = stored[k].zoomSpeed;
-                break;
-            }
-        }
-    }
-    free(stored);
-}
-
 int sendDeviceBatches(int msgType, const DeviceInfo *records, int n, CgiMsgHeader *reply)
 {
     for (int first = 0; first < n; first += CGI_DEVICES_PER_REQUEST) {
@@ -62,6 +39,12 @@ void runSetOnvifDevices(int msgType)
     cJSON_ArrayForEach(element, data)
     {
         DeviceInfo *d = &records[i++];
+        // The store refuses a record without a valid stream port and serial set-up, so the fields
+        // this form does not carry get the values of a new camera instead of zero.
+        d->rtspPort = CGI_DEVICE_DEFAULT_RTSP_PORT;
+        d->baudrate = CGI_DEVICE_DEFAULT_BAUDRATE;
+        d->address = CGI_DEVICE_DEFAULT_ADDRESS;
+        d->analogProtocol = PROTOCOL_VISCA;
         char type[64];
         int v = 0;
         jsonGetString(element, "ip", d->ip, sizeof(d->ip));
@@ -77,7 +60,6 @@ void runSetOnvifDevices(int msgType)
         d->networkProtocol = PROTOCOL_ONVIF;
     }
     cJSON_Delete(body);
-    fillDeviceSpeeds(records, n);
     CgiMsgHeader reply;
     memset(&reply, 0, sizeof(reply));
     int r = sendDeviceBatches(msgType, records, n, &reply);

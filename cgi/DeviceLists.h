@@ -1,20 +1,17 @@
-// The camera-list programs' shared parts: the records of a JSON array, the stored speeds, the batches
-// a long list is sent in, and the bodies of the twin programs.
+// The camera-list programs' shared parts: the records of a JSON array, the batches a long list is
+// sent in, and the bodies of the twin programs.
 #pragma once
 
 #include "cgi/CgiProgram.h"
 #include "status/CgiPayloads.h"
 
-// Speeds of a camera the controller does not hold yet.
-#define CGI_DEVICE_DEFAULT_PAN_SPEED 24
-#define CGI_DEVICE_DEFAULT_TILT_SPEED 20
-#define CGI_DEVICE_DEFAULT_ZOOM_SPEED 7
+// What the ONVIF form does not carry, as a new camera has it.
+#define CGI_DEVICE_DEFAULT_RTSP_PORT 554
+#define CGI_DEVICE_DEFAULT_BAUDRATE 9600
+#define CGI_DEVICE_DEFAULT_ADDRESS 1
 
 // n zeroed records (calloc: DeviceInfo is a plain image here, its constructor belongs to the store).
 DeviceInfo *allocDeviceRecords(int n);
-
-// Gives every record the speeds the controller holds for its channel, or the defaults.
-void fillDeviceSpeeds(DeviceInfo *records, int n);
 
 // Sends the records in requests of at most CGI_DEVICES_PER_REQUEST, in order, and stops at the first
 // that is not carried out: its result (and header in *reply), or WEB_RESULT_OK.

@@ -85,7 +85,6 @@ int cgiMain()
     cJSON_Delete(body);
     int r = WEB_RESULT_FAIL;
     if (ok) {
-        fillDeviceSpeeds(records, n);
         r = sendDeviceBatches(CGI_MSG_SET_DEVICES, records, n, nullptr);
     }
     if (records != nullptr) {

@@ -60,7 +60,6 @@ public:
     int listCount = 0;
     int listRecord = 40;
     std::map<int32_t, Scripted> scripted; // answers by request type, before requestMode
-    bool keepsDevices = false;            // a camera list saved is the list read (by channel)
 
     bool start()
     {
@@ -198,12 +197,6 @@ private:
             }
             close(c);
             return;
-        }
-        if (keepsDevices && h.msgType == CGI_MSG_SET_DEVICES) {
-            std::lock_guard<std::mutex> lock(mutex);
-            std::vector<unsigned char> &list = scripted[CGI_MSG_GET_DEVICES].payload;
-            list.insert(list.end(), r.payload.begin(), r.payload.end());
-            scripted[CGI_MSG_SET_DEVICES] = Scripted();
         }
         std::unique_lock<std::mutex> lock(mutex);
         auto script = scripted.find(h.msgType);

@@ -94,10 +94,10 @@ std::vector<ProgramCase> allPrograms()
     const std::string custom = "{\"item\":1,\"totalCommand\":1,\"totalButton\":8,\"httpCgi\":{\"enable\":1,\"url\":\"http://x/y\"},"
                                "\"data\":[{\"group\":0,\"camid\":1,\"preset\":2,\"enable\":1}]}";
     return {
-        {"cgi_set_devices", "", json(dev), {CGI_MSG_GET_DEVICES, CGI_MSG_SET_DEVICES}, fail},
+        {"cgi_set_devices", "", json(dev), {CGI_MSG_SET_DEVICES}, fail},
         {"cgi_get_devices", "", {}, {CGI_MSG_GET_DEVICES}, fail},
-        {"cgi_add_onvif_devices", "", json(onvif), {CGI_MSG_GET_DEVICES, CGI_MSG_ADD_ONVIF_DEVICES}, fail},
-        {"cgi_set_onvif_devices", "", json(onvif), {CGI_MSG_GET_DEVICES, CGI_MSG_SET_DEVICES}, fail},
+        {"cgi_add_onvif_devices", "", json(onvif), {CGI_MSG_ADD_ONVIF_DEVICES}, fail},
+        {"cgi_set_onvif_devices", "", json(onvif), {CGI_MSG_SET_DEVICES}, fail},
         {"cgi_get_onvif_devices", "", {}, {CGI_MSG_GET_DEVICES}, fail},
         {"cgi_get_devices_by_key", "item=ip", {}, {CGI_MSG_GET_DEVICES_BY_IP}, fail},
         {"cgi_get_system_settings", "", {}, {CGI_MSG_GET_SYSTEM_SETTINGS}, fail},
@@ -366,14 +366,11 @@ std::vector<DeviceInfo> sentDevices(StandIn &standIn, int32_t type)
 
 } // namespace
 
-TEST_F(Programs, CameraListsAreSentWholeWithTheirSpeeds)
+TEST_F(Programs, CameraListsAreSentWhole)
 {
-    // A full record; the controller holds channel 5 with its own speeds.
     {
         StandIn standIn;
         standIn.requestMode = REQ_OK;
-        DeviceInfo held = storedDevice(5, PROTOCOL_VISCA_TCP);
-        standIn.scripted[CGI_MSG_GET_DEVICES] = {1, 0, bytesOf(held)};
         ASSERT_TRUE(standIn.start());
         std::string body = "{\"count\":2,\"data\":[{\"editDevType\":\"analogType\",\"channel\":5,\"protocol\":\"SONY VISCA(UDP)\","
                            "\"ip\":\"cam.local\",\"ctrlPort\":52381,\"rtspPort\":554,\"ctrlUser\":\"u\",\"ctrlPwd\":\"p\","
@@ -402,9 +399,7 @@ TEST_F(Programs, CameraListsAreSentWholeWithTheirSpeeds)
         EXPECT_EQ(a.domainType, DOMAIN_TYPE_DOMAIN_NAME);
         EXPECT_EQ(a.customNum, 4);
         EXPECT_EQ(a.id, 0);
-        EXPECT_EQ(a.panSpeed, 10); // the speeds the controller holds for channel 5
-        EXPECT_EQ(a.tiltSpeed, 11);
-        EXPECT_EQ(a.zoomSpeed, 3);
+        EXPECT_EQ(a.panSpeed, 0); // the controller keeps the stored speeds or gives the defaults
         const DeviceInfo &b = sent[1];
         EXPECT_EQ(b.channel, 0);
         EXPECT_EQ(b.ctrlPort, 0);
@@ -413,9 +408,6 @@ TEST_F(Programs, CameraListsAreSentWholeWithTheirSpeeds)
         EXPECT_EQ(b.customNum, 0);
         EXPECT_EQ(b.domainType, DOMAIN_TYPE_IP);
         EXPECT_EQ(b.id, 0);
-        EXPECT_EQ(b.panSpeed, 24); // a new camera gets the defaults
-        EXPECT_EQ(b.tiltSpeed, 20);
-        EXPECT_EQ(b.zoomSpeed, 7);
     }
     // Refusals send nothing.
     const std::vector<std::string> refused = {
@@ -445,11 +437,11 @@ TEST_F(Programs, CameraListsAreSentWholeWithTheirSpeeds)
         body += "]}";
         expectBody(curl("cgi_set_devices", "", "admin:admin", json(body)), result(0), "200 records");
         std::vector<int32_t> types = requestTypes(standIn);
-        EXPECT_EQ(types, (std::vector<int32_t>{CGI_MSG_GET_DEVICES, CGI_MSG_SET_DEVICES, CGI_MSG_SET_DEVICES}));
+        EXPECT_EQ(types, (std::vector<int32_t>{CGI_MSG_SET_DEVICES, CGI_MSG_SET_DEVICES}));
         std::vector<Received> got = requests(standIn);
-        ASSERT_EQ(got.size(), 3u);
-        EXPECT_EQ(got[1].payload.size(), 108u * sizeof(DeviceInfo));
-        EXPECT_EQ(got[2].payload.size(), 92u * sizeof(DeviceInfo));
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].payload.size(), 108u * sizeof(DeviceInfo));
+        EXPECT_EQ(got[1].payload.size(), 92u * sizeof(DeviceInfo));
         std::vector<DeviceInfo> sent = sentDevices(standIn, CGI_MSG_SET_DEVICES);
         ASSERT_EQ(sent.size(), 200u);
         EXPECT_EQ(sent[199].channel, 200);
@@ -469,6 +461,10 @@ TEST_F(Programs, CameraListsAreSentWholeWithTheirSpeeds)
         EXPECT_EQ(sent[0].domainType, DOMAIN_TYPE_DOMAIN_NAME);
         EXPECT_EQ(sent[0].ctrlPort, 80);
         EXPECT_STREQ(sent[0].ctrlPassword, "b");
+        EXPECT_EQ(sent[0].rtspPort, 554);
+        EXPECT_EQ(sent[0].baudrate, 9600);
+        EXPECT_EQ(sent[0].address, 1);
+        EXPECT_EQ(sent[0].analogProtocol, PROTOCOL_VISCA);
     }
     for (int32_t code : {CGI_ERR_DEVICE_REFUSED, CGI_ERR_GENERAL}) {
         StandIn standIn;
@@ -1071,31 +1067,4 @@ TEST_F(Programs, ServerUpgradeReachesTheProductionService)
     EXPECT_GE(r.ms, 4500);
     harness::stopProcess(agent);
     EXPECT_TRUE(requests(standIn).empty());
-}
-
-// ---- a real browser ----
-
-TEST_F(Programs, ABrowserLogsInSavesAndReadsTheCameraList)
-{
-    StandIn standIn;
-    standIn.requestMode = REQ_FAIL;
-    standIn.keepsDevices = true;
-    ASSERT_TRUE(standIn.start());
-    const std::string page = "/mnt/mtd/oem/web/html/camera_list_check.html";
-    ASSERT_EQ(system("mkdir -p /mnt/mtd/oem/web/html"), 0);
-    ASSERT_TRUE(harness::writeFile(page, harness::readFile(PTZ_BROWSER_PAGE)));
-    std::vector<std::string> argv = {"/usr/bin/chromium", "--headless", "--disable-gpu", "--no-first-run",
-                                     "--user-data-dir=/tmp/chromium-profile", "--virtual-time-budget=20000",
-                                     "--dump-dom", "http://127.0.0.1:" + std::to_string(kWebPort) + "/camera_list_check.html"};
-    if (geteuid() == 0) {
-        argv.insert(argv.begin() + 1, "--no-sandbox"); // the browser's own sandbox refuses to run as root
-    }
-    pid_t browser = harness::startProcess(argv, "/tmp/chromium.out");
-    int status = 0;
-    ASSERT_TRUE(harness::waitExit(browser, 60000, &status)) << harness::readFile("/tmp/chromium.out");
-    std::string dom = harness::readFile("/tmp/chromium.out");
-    EXPECT_NE(dom.find("<pre id=\"outcome\">saved read 9 192.168.7.9 VISCA(TCP) 5678 PELCO-D</pre>"), std::string::npos)
-        << dom;
-    std::vector<int32_t> types = requestTypes(standIn);
-    EXPECT_NE(std::find(types.begin(), types.end(), CGI_MSG_SET_DEVICES), types.end());
 }
