@@ -39,7 +39,7 @@ long long nowMs()
 
 // ---- the scripted stand-in of the controller ----
 
-enum LoginMode { LOGIN_ADMIN_OR_GUEST, LOGIN_STALL };
+enum LoginMode { LOGIN_ADMIN_OR_GUEST, LOGIN_STALL, LOGIN_SHORT_RECORD, LOGIN_SUCCESS_WITHOUT_PERMISSION };
 enum RequestMode { REQ_OK, REQ_FAIL, REQ_STALL, REQ_147, REQ_HUGE, REQ_CLOSE, REQ_LIST };
 
 struct Received {
@@ -179,9 +179,14 @@ private:
                 memcpy(&info, r.payload.data(), sizeof(info));
                 memset(info.user.password, 0, sizeof(info.user.password));
                 strcpy(info.user.permission, strcmp(info.user.username, "viewer") == 0 ? "guest" : "admin");
-                reply.msgLen += sizeof(info);
+                if (loginMode == LOGIN_SUCCESS_WITHOUT_PERMISSION) {
+                    memset(info.user.permission, 0, sizeof(info.user.permission));
+                }
+                // A record cut before its edition: the permission is there, the record is not whole.
+                size_t len = loginMode == LOGIN_SHORT_RECORD ? sizeof(info.user) : sizeof(info);
+                reply.msgLen += static_cast<int32_t>(len);
                 sendAll(c, &reply, sizeof(reply));
-                sendAll(c, &info, sizeof(info));
+                sendAll(c, &info, len);
             }
             close(c);
             return;
@@ -485,6 +490,17 @@ TEST_F(Web, ALoginThatStallsEndsInOneResponseAndNoRequest)
     expectBody(r, result(-3), "login stalls");
     EXPECT_GE(r.ms, 4500);
     EXPECT_EQ(standIn.types(), std::vector<int32_t>{CGI_MSG_LOGIN});
+}
+
+TEST_F(Web, OnlyAWholeGrantingLoginAnswerLetsTheRequestThrough)
+{
+    for (LoginMode mode : {LOGIN_SHORT_RECORD, LOGIN_SUCCESS_WITHOUT_PERMISSION}) {
+        StandIn standIn;
+        standIn.loginMode = mode;
+        ASSERT_TRUE(standIn.start());
+        expectRefused(curl("cgi_probe_user"), "login mode " + std::to_string(mode));
+        EXPECT_EQ(standIn.types(), std::vector<int32_t>{CGI_MSG_LOGIN}) << mode;
+    }
 }
 
 TEST_F(Web, NothingReachesTheControllerWithoutTheRightUser)
