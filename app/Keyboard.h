@@ -60,6 +60,10 @@ enum DeviceSpeed { DEVICE_SPEED_PAN, DEVICE_SPEED_TILT, DEVICE_SPEED_ZOOM };
 
 #define KEYBOARD_CUSTOM_BUTTON_MAX 32
 
+// The screen while the keypad firmware is written: one centred row of the 40-column panel.
+#define MCU_UPGRADE_LCD_ROW 8
+#define MCU_UPGRADE_LCD_TEXT "             Upgrading MCU              "
+
 class Keyboard {
 public:
     Keyboard();
@@ -269,6 +273,8 @@ public:
     void requestRelease();
     bool isReleaseRequested() const;
 
+    // Updates the keypad firmware when an image waits (before the keypad link opens the port); the
+    // image is deleted only after the new application was written and started.
     void doUpgradeMcu(bool showOnLcd);
     int initStatus();
     // Removes the temporaries that interrupted saves left beside the settings files.

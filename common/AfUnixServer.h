@@ -53,6 +53,9 @@ int connectAfUnixServer(const char *path);
 int sendAfUnixMessage(int fd, void *header, const void *payload, int len);
 // 0 when fd becomes readable within timeoutSec seconds, else -1.
 int waitAfUnixReadable(int fd, int timeoutSec);
+// Reads until len bytes came, the peer closed, an error, or timeoutMs passed (all of the read): the
+// bytes received, 0..len. Short of len, errno tells why (ETIMEDOUT, ECONNRESET for a close).
+int recvAfUnixBytes(int fd, void *buf, int len, int timeoutMs);
 // Waits like waitAfUnixReadable, reads a 144-byte header: 0 when all of it came and its failure
 // byte (offset 9) is 0, else -1.
 int waitAfUnixAck(int fd, int timeoutSec);

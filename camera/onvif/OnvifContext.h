@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "camera/CtrlParam.h"
+#include "common/CtrlParam.h"
 
 #define ONVIF_STATE_INIT 0x400
 #define ONVIF_STATE_READY 0x401
