@@ -56,6 +56,13 @@ std::string payloadText(const void *message, int totalLen, int max)
     return std::string(text, strnlen(text, len > 0 ? static_cast<size_t>(len) : 0));
 }
 
+// ok with the record when rc is 0, else fail rc without it.
+int replyRecord(int clientFd, const void *message, int rc, const void *record, int len)
+{
+    return rc == 0 ? replyCgiMessage(clientFd, message, true, 0, record, len)
+                   : replyCgiMessage(clientFd, message, false, rc);
+}
+
 // The answer goes out first; the unit reboots a second later, so that the answer and the last writes
 // reach their ends. Raised at the process: the signal thread is the one that waits for it.
 void restartUnit()
@@ -433,11 +440,7 @@ int Keyboard::onCgiGetNetwork(int clientFd, void *message, int len)
     (void)len;
     CgiNetworkInfo info;
     memset(&info, 0, sizeof(info));
-    int rc = getNetwork(PATH_CONFIG_XML, &info);
-    if (rc != 0) {
-        return replyCgiMessage(clientFd, message, false, rc);
-    }
-    return replyCgiMessage(clientFd, message, true, 0, &info, sizeof(info));
+    return replyRecord(clientFd, message, getNetwork(PATH_CONFIG_XML, &info), &info, sizeof(info));
 }
 
 int Keyboard::onCgiSetNetwork(int clientFd, void *message, int len)
@@ -459,11 +462,7 @@ int Keyboard::onCgiGetVersion(int clientFd, void *message, int len)
     (void)len;
     CgiVersionInfo info;
     memset(&info, 0, sizeof(info));
-    int rc = getVersion(PATH_VERSION_XML, &info);
-    if (rc != 0) {
-        return replyCgiMessage(clientFd, message, false, rc);
-    }
-    return replyCgiMessage(clientFd, message, true, 0, &info, sizeof(info));
+    return replyRecord(clientFd, message, getVersion(PATH_VERSION_XML, &info), &info, sizeof(info));
 }
 
 int Keyboard::onCgiGetFixedValue(int clientFd, void *message, int len)
@@ -481,11 +480,8 @@ int Keyboard::onCgiGetSystemSettings(int clientFd, void *message, int len)
     bool ok = getNetwork(PATH_CONFIG_XML, &info.networkInfo) == 0 &&
               getVersion(PATH_VERSION_XML, &info.versionInfo) == 0 &&
               getSetting(PATH_CONFIG_XML, &info.settingInfo) == 0;
-    if (!ok) {
-        return replyCgiMessage(clientFd, message, false, CGI_ERR_GENERAL);
-    }
     info.oemMac = 0;
-    return replyCgiMessage(clientFd, message, true, 0, &info, sizeof(info));
+    return replyRecord(clientFd, message, ok ? 0 : CGI_ERR_GENERAL, &info, sizeof(info));
 }
 
 int Keyboard::onCgiSetSystemSettings(int clientFd, void *message, int len)
@@ -588,10 +584,10 @@ int Keyboard::onCgiGetDisableFunc(int clientFd, void *message, int len)
     (void)len;
     DisableFunc value;
     memset(&value, 0, sizeof(value));
-    if (getDisableFunc(PATH_CONFIG_XML, &value) != 0) {
-        return replyCgiMessage(clientFd, message, false, 0);
-    }
-    return replyCgiMessage(clientFd, message, true, 0, &value, sizeof(value));
+    // A failure is answered with errorCode 0.
+    bool ok = getDisableFunc(PATH_CONFIG_XML, &value) == 0;
+    return ok ? replyCgiMessage(clientFd, message, true, 0, &value, sizeof(value))
+              : replyCgiMessage(clientFd, message, false, 0);
 }
 
 int Keyboard::onCgiGetInvertTiltPan(int clientFd, void *message, int len)
@@ -599,10 +595,9 @@ int Keyboard::onCgiGetInvertTiltPan(int clientFd, void *message, int len)
     (void)len;
     CgiInvertInfo info;
     memset(&info, 0, sizeof(info));
-    if (cgiGetInvertTiltPan(PATH_CONFIG_XML, &info) != 0) {
-        return replyCgiMessage(clientFd, message, false, 0);
-    }
-    return replyCgiMessage(clientFd, message, true, 0, &info, sizeof(info));
+    bool ok = cgiGetInvertTiltPan(PATH_CONFIG_XML, &info) == 0;
+    return ok ? replyCgiMessage(clientFd, message, true, 0, &info, sizeof(info))
+              : replyCgiMessage(clientFd, message, false, 0);
 }
 
 int Keyboard::onCgiSetInvertTiltPan(int clientFd, void *message, int len)
