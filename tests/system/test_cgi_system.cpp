@@ -6,17 +6,16 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "common/AfUnixServer.h"
 #include "common/Paths.h"
 #include "common/ShellCommand.h"
 #include "sim/keypad/KeypadSimClient.h"
 #include "status/CgiPayloads.h"
+#include "tests/app/CgiTestClient.h"
 #include "tests/store/UpgradePackageBuilder.h"
 #include "tests/system/SystemHarness.h"
 
@@ -35,44 +34,11 @@ long long nowMs()
         .count();
 }
 
-struct Answer {
-    bool answered = false;
-    CgiMsgHeader header{};
-    std::vector<unsigned char> payload;
-};
+using cgitest::Answer;
 
-// One request; the answer read until the unit closes the connection.
 Answer ask(int32_t type, const void *payload = nullptr, size_t len = 0)
 {
-    Answer a;
-    int fd = connectAfUnixServer(PATH_CGI_SERVER_SOCK);
-    if (fd < 0) {
-        ADD_FAILURE() << "no web-request socket";
-        return a;
-    }
-    CgiMsgHeader h;
-    memset(&h, 0, sizeof(h));
-    h.msgType = type;
-    h.msgLen = static_cast<int32_t>(CGI_MSG_HEADER_LEN + len);
-    std::vector<unsigned char> buf;
-    bool sent = sendAllBytes(fd, &h, sizeof(h)) == 0 && (len == 0 || sendAllBytes(fd, payload, len) == 0);
-    if (sent) {
-        while (waitAfUnixReadable(fd, 10) == 0) {
-            unsigned char chunk[4096];
-            ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
-            if (n <= 0) {
-                break;
-            }
-            buf.insert(buf.end(), chunk, chunk + n);
-        }
-    }
-    close(fd);
-    if (buf.size() >= CGI_MSG_HEADER_LEN) {
-        a.answered = true;
-        memcpy(&a.header, buf.data(), CGI_MSG_HEADER_LEN);
-        a.payload.assign(buf.begin() + CGI_MSG_HEADER_LEN, buf.end());
-    }
-    return a;
+    return cgitest::ask(type, payload, len);
 }
 
 // success and errorCode of an answer as "1/0", "0/-239"; "none" without an answer.
