@@ -56,11 +56,17 @@ std::string payloadText(const void *message, int totalLen, int max)
     return std::string(text, strnlen(text, len > 0 ? static_cast<size_t>(len) : 0));
 }
 
-// ok with the record when rc is 0, else fail rc without it.
+// ok with the record, or fail errorCode without it.
+int replyRecord(int clientFd, const void *message, bool ok, int errorCode, const void *record, int len)
+{
+    return ok ? replyCgiMessage(clientFd, message, true, 0, record, len)
+              : replyCgiMessage(clientFd, message, false, errorCode);
+}
+
+// The same for a conversion's result: ok when rc is 0, else fail rc.
 int replyRecord(int clientFd, const void *message, int rc, const void *record, int len)
 {
-    return rc == 0 ? replyCgiMessage(clientFd, message, true, 0, record, len)
-                   : replyCgiMessage(clientFd, message, false, rc);
+    return replyRecord(clientFd, message, rc == 0, rc, record, len);
 }
 
 // The answer goes out first; the unit reboots a second later, so that the answer and the last writes
@@ -481,7 +487,7 @@ int Keyboard::onCgiGetSystemSettings(int clientFd, void *message, int len)
               getVersion(PATH_VERSION_XML, &info.versionInfo) == 0 &&
               getSetting(PATH_CONFIG_XML, &info.settingInfo) == 0;
     info.oemMac = 0;
-    return replyRecord(clientFd, message, ok ? 0 : CGI_ERR_GENERAL, &info, sizeof(info));
+    return replyRecord(clientFd, message, ok, CGI_ERR_GENERAL, &info, sizeof(info));
 }
 
 int Keyboard::onCgiSetSystemSettings(int clientFd, void *message, int len)
@@ -586,8 +592,7 @@ int Keyboard::onCgiGetDisableFunc(int clientFd, void *message, int len)
     memset(&value, 0, sizeof(value));
     // A failure is answered with errorCode 0.
     bool ok = getDisableFunc(PATH_CONFIG_XML, &value) == 0;
-    return ok ? replyCgiMessage(clientFd, message, true, 0, &value, sizeof(value))
-              : replyCgiMessage(clientFd, message, false, 0);
+    return replyRecord(clientFd, message, ok, 0, &value, sizeof(value));
 }
 
 int Keyboard::onCgiGetInvertTiltPan(int clientFd, void *message, int len)
@@ -596,8 +601,7 @@ int Keyboard::onCgiGetInvertTiltPan(int clientFd, void *message, int len)
     CgiInvertInfo info;
     memset(&info, 0, sizeof(info));
     bool ok = cgiGetInvertTiltPan(PATH_CONFIG_XML, &info) == 0;
-    return ok ? replyCgiMessage(clientFd, message, true, 0, &info, sizeof(info))
-              : replyCgiMessage(clientFd, message, false, 0);
+    return replyRecord(clientFd, message, ok, 0, &info, sizeof(info));
 }
 
 int Keyboard::onCgiSetInvertTiltPan(int clientFd, void *message, int len)
