@@ -74,7 +74,7 @@ const cJSON *userNamed(const cJSON *list, const std::string &name)
 
 } // namespace
 
-TEST_F(RoundTrip, DISABLED_KeyboardSettings)
+TEST_F(RoundTrip, KeyboardSettings)
 {
     cJSON *before = read("cgi_get_system_settings");
     ASSERT_NE(before, nullptr);
@@ -99,7 +99,7 @@ TEST_F(RoundTrip, DISABLED_KeyboardSettings)
     cJSON_Delete(after);
 }
 
-TEST_F(RoundTrip, DISABLED_SerialNumberAndMac)
+TEST_F(RoundTrip, SerialNumberAndMac)
 {
     expectBody(curl("cgi_set_serialnumber", "", "admin:admin", json("{\"serialnumber\":\"K7-\\\"0042\"}")), result(0),
                "serial");
@@ -114,7 +114,7 @@ TEST_F(RoundTrip, DISABLED_SerialNumberAndMac)
     cJSON_Delete(settings);
 }
 
-TEST_F(RoundTrip, DISABLED_Users)
+TEST_F(RoundTrip, Users)
 {
     expectBody(curl("cgi_add_user", "", "admin:admin",
                     json("{\"username\":\"eve\",\"password\":\"first\",\"permission\":\"guest\"}")),
@@ -154,7 +154,7 @@ TEST_F(RoundTrip, DISABLED_Users)
     expectRefused(curl("cgi_get_version", "", "eve:first"), "deleted user");
 }
 
-TEST_F(RoundTrip, DISABLED_DisableAndInvertSwitches)
+TEST_F(RoundTrip, DisableAndInvertSwitches)
 {
     const struct {
         const char *form;
