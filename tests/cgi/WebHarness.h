@@ -24,6 +24,7 @@
 #include "common/AfUnixServer.h"
 #include "common/Paths.h"
 #include "status/CgiPayloads.h"
+#include "store/WebUserXml.h"
 #include "tests/system/SystemHarness.h"
 
 namespace webtest {
@@ -331,6 +332,23 @@ inline Response curl(const std::string &program, const std::string &query = "", 
 inline std::string result(int code)
 {
     return "{\"result\":\"" + std::to_string(code) + "\"}\r\n";
+}
+
+// The guest "viewer" with the password "look" in the unit's web users.
+inline bool addGuestViewer()
+{
+    UserRecord guest;
+    memset(&guest, 0, sizeof(guest));
+    strcpy(guest.username, "viewer");
+    strcpy(guest.password, "look");
+    strcpy(guest.permission, "guest");
+    return xmlAddUser(PATH_WEB_XML, 1, &guest) == 0;
+}
+
+// curl arguments that post body as JSON.
+inline std::vector<std::string> json(const std::string &body)
+{
+    return {"-H", "Content-Type: application/json", "--data-binary", body};
 }
 
 class WebServer : public ::testing::Test {

@@ -23,11 +23,6 @@ protected:
     const char *cgiDir() const override { return PTZ_CGI_BUILD_DIR; }
 };
 
-std::vector<std::string> json(const std::string &body)
-{
-    return {"-H", "Content-Type: application/json", "--data-binary", body};
-}
-
 // A multipart form without the 100-continue round of large bodies.
 std::vector<std::string> form(const std::string &field)
 {

@@ -20,23 +20,13 @@ protected:
     const char *cgiDir() const override { return PTZ_CGI_BUILD_DIR; }
     void SetUp() override
     {
-        UserRecord guest;
-        memset(&guest, 0, sizeof(guest));
-        strcpy(guest.username, "viewer");
-        strcpy(guest.password, "look");
-        strcpy(guest.permission, "guest");
-        ASSERT_EQ(xmlAddUser(PATH_WEB_XML, 1, &guest), 0);
+        ASSERT_TRUE(addGuestViewer());
         WebServer::SetUp();
         ASSERT_TRUE(unit.startLinks());
         ASSERT_TRUE(unit.start());
     }
     harness::Unit unit;
 };
-
-std::vector<std::string> json(const std::string &body)
-{
-    return {"-H", "Content-Type: application/json", "--data-binary", body};
-}
 
 // The parsed body of a read; null (and a failure) when it is no JSON.
 cJSON *read(const std::string &program, const std::string &query = "", const std::string &user = "admin:admin")

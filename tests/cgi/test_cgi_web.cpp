@@ -28,12 +28,7 @@ protected:
 
 TEST_F(Web, RealControllerLogsInUsersAndRefusesTheRest)
 {
-    UserRecord guest;
-    memset(&guest, 0, sizeof(guest));
-    strcpy(guest.username, "viewer");
-    strcpy(guest.password, "look");
-    strcpy(guest.permission, "guest");
-    ASSERT_EQ(xmlAddUser(PATH_WEB_XML, 1, &guest), 0);
+    ASSERT_TRUE(addGuestViewer());
     harness::Unit unit;
     ASSERT_TRUE(unit.startLinks());
     ASSERT_TRUE(unit.start());
