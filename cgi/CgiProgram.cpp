@@ -65,7 +65,9 @@ int cgiFetchRecord(int msgType, const void *request, int requestLen, void *recor
 void *cgiFetchAll(int msgType, const void *request, int requestLen, size_t *got, int *result)
 {
     void *buf = calloc(1, CGI_REPLY_PAYLOAD_MAX);
-    *result = buf != nullptr ? cgiFetch(msgType, request, requestLen, buf, CGI_REPLY_PAYLOAD_MAX, got) : WEB_RESULT_FAIL;
+    // A list the controller answers without payload is an empty list, printed as one, not a failure.
+    *result = buf != nullptr ? cgiExchangeList(msgType, request, requestLen, 1, buf, CGI_REPLY_PAYLOAD_MAX, got)
+                             : WEB_RESULT_FAIL;
     if (*result != WEB_RESULT_OK) {
         free(buf);
         return nullptr;

@@ -24,8 +24,8 @@ int cgiFetch(int msgType, const void *request, int requestLen, void *payload, si
 // cgiFetch of one whole record of size bytes (zeroed first); a shorter answer is a failure.
 int cgiFetchRecord(int msgType, const void *request, int requestLen, void *record, size_t size);
 
-// cgiFetch into a reply buffer of its own: the buffer (the caller frees it) with *got bytes, or null
-// with the result to print in *result.
+// A list into a reply buffer of its own: the buffer (the caller frees it) with *got bytes (0 for an
+// empty list), or null with the result to print in *result.
 void *cgiFetchAll(int msgType, const void *request, int requestLen, size_t *got, int *result);
 
 // The programs that report a failed wait as a plain failure.

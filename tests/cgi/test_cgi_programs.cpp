@@ -279,6 +279,8 @@ TEST_F(Programs, AnswersTheControllerScripts)
     CgiJoystickValue joy = {"123"};
     CgiJoystickValue joyError = {"-11"};
     int32_t channel = 12;
+    // A list the controller answers without payload is an empty list.
+    const std::string kEmptyList = "{\n\t\"result\":\t\"0\",\n\t\"data\":\t[]\n}";
     struct Row {
         const char *program;
         std::string query;
@@ -299,7 +301,11 @@ TEST_F(Programs, AnswersTheControllerScripts)
         {"cgi_get_onvif_search_results", "", CGI_MSG_GET_SEARCH_RESULTS, {1, 0, bytesOf(found)},
          "{\n\t\"result\":\t\"0\",\n\t\"data\":\t[{\n\t\t\t\"isAdd\":\t0,\n\t\t\t\"ip\":\t\"192.168.5.90\",\n"
          "\t\t\t\"ctrlPort\":\t0,\n\t\t\t\"model\":\t\"\"\n\t\t}]\n}"},
-        {"cgi_get_search_results", "", CGI_MSG_GET_SEARCH_RESULTS, {1, 0, {}}, result(-1)},
+        {"cgi_get_search_results", "", CGI_MSG_GET_SEARCH_RESULTS, {1, 0, {}}, kEmptyList},
+        {"cgi_get_onvif_search_results", "", CGI_MSG_GET_SEARCH_RESULTS, {1, 0, {}}, kEmptyList},
+        {"cgi_get_devices", "", CGI_MSG_GET_DEVICES, {1, 0, {}}, kEmptyList},
+        {"cgi_get_onvif_devices", "", CGI_MSG_GET_DEVICES, {1, 0, {}}, kEmptyList},
+        {"cgi_get_users", "", CGI_MSG_GET_USERS, {1, 0, {}}, kEmptyList},
         {"cgi_get_version", "", CGI_MSG_GET_VERSION, {1, 0, bytesOf(versions)},
          "{\"result\":\"0\",\"hardware\":\"H\\\"1\",\"software\":\"S\\\\2\",\"web\":\"W3\",\"serialnumber\":\"\"}"},
         {"cgi_get_joystick_x", "", CGI_MSG_GET_JOYSTICK_X, {1, 0, bytesOf(joy)},
@@ -516,14 +522,13 @@ TEST_F(Programs, CameraListsPrintAsTheControllerHoldsThem)
         EXPECT_NE(r.body.find("\"camID\":\t7"), std::string::npos) << r.body;
         expectBody(curl("cgi_get_devices_by_key", "item=mac"), result(-1), "unknown key");
     }
-    // A record with a serial protocol code as its network protocol spoils the whole list; so does a
-    // list without records.
+    // A record with a serial protocol code as its network protocol spoils the whole list.
     DeviceInfo bad = storedDevice(9, PROTOCOL_VISCA);
-    for (const std::vector<unsigned char> &payload : {bytesOf(bad), std::vector<unsigned char>()}) {
+    {
         StandIn standIn;
-        standIn.scripted[CGI_MSG_GET_DEVICES] = {1, 0, payload};
+        standIn.scripted[CGI_MSG_GET_DEVICES] = {1, 0, bytesOf(bad)};
         ASSERT_TRUE(standIn.start());
-        expectBody(curl("cgi_get_devices"), result(-1), "bad list " + std::to_string(payload.size()));
+        expectBody(curl("cgi_get_devices"), result(-1), "bad list");
     }
 }
 
