@@ -566,11 +566,11 @@ void benchOnvif(int calls, int setups)
 
 // The web road: lighttpd in front of the running controller, on a port of its own.
 constexpr int WEB_PORT = 8080;
-constexpr const char *WEB_STATIC = "/mnt/mtd/oem/web/html/bench-static.txt";
+constexpr const char *WEB_HTML = "/mnt/mtd/oem/web/html";
 
-// One HTTP/1.0 GET on loopback with the factory web login; the status code (0 when the exchange
-// failed) and the body in *body.
-int httpGet(const std::string &path, std::string *body)
+// One HTTP/1.0 request on loopback with the factory web login: a GET, or a POST of a JSON body when
+// post is given; the status code (0 when the exchange failed) and the body in *body.
+int httpRequest(const std::string &path, std::string *body, const std::string *post = nullptr)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in a = {};
@@ -584,10 +584,24 @@ int httpGet(const std::string &path, std::string *body)
         return 0;
     }
     // admin:admin
-    std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n\r\n";
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string request = std::string(post != nullptr ? "POST " : "GET ") + path +
+                          " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n";
+    if (post != nullptr) {
+        request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(post->size()) + "\r\n\r\n" + *post;
+    } else {
+        request += "\r\n";
+    }
+    size_t sent = 0;
+    while (sent < request.size()) {
+        ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            close(fd);
+            return 0;
+        }
+        sent += static_cast<size_t>(n);
+    }
     std::string reply;
-    char buf[4096];
+    char buf[16384];
     ssize_t n;
     while ((n = recv(fd, buf, sizeof(buf), 0)) > 0) {
         reply.append(buf, static_cast<size_t>(n));
@@ -601,9 +615,62 @@ int httpGet(const std::string &path, std::string *body)
     return atoi(reply.c_str() + reply.find(' ') + 1);
 }
 
-// A CGI program (the test-only probe over the shared module: web login, then one no-op request to
-// the controller) through lighttpd, against lighttpd serving a static file of the same size; one at a
-// time, alternating, then 10 clients at once. Also the controller's memory after 10,000 web requests.
+// The save of a page with 256 network cameras, every member the device list page sends.
+std::string cameraListJson(int count)
+{
+    std::string json = "{\"count\":" + std::to_string(count) + ",\"data\":[";
+    for (int i = 1; i <= count; i++) {
+        char row[512];
+        snprintf(row, sizeof(row),
+                 "%s{\"editDevType\":\"netType\",\"channel\":%d,\"protocol\":\"VISCA(UDP)\",\"ip\":\"192.168.%d.%d\","
+                 "\"ctrlPort\":52381,\"rtspPort\":554,\"ctrlUser\":\"op\",\"ctrlPwd\":\"cam-pw\",\"rtspUser\":\"\","
+                 "\"rtspPwd\":\"\",\"rtspUrl\":\"\",\"analogProtocol\":\"VISCA\",\"analogBaudrate\":9600,"
+                 "\"analogAddress\":1,\"domaintype\":\"ip\",\"customnum\":0}",
+                 i > 1 ? "," : "", i, 10 + i / 200, i % 200 + 1);
+        json += row;
+    }
+    return json + "]}";
+}
+
+// The median of a over the median of b.
+double medianRatio(const std::vector<double> &a, const std::vector<double> &b) { return benchStats(a).median / benchStats(b).median; }
+
+// Timed requests: 10 clients at once, bulk requests in all; prints them and the requests per second.
+double tenClients(const char *label, const std::string &path, int bulk, std::vector<double> *all)
+{
+    std::vector<double> each[10];
+    std::atomic<int> failed(0);
+    double t0 = nowMs();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 10; c++) {
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < bulk / 10; i++) {
+                std::string got;
+                double a = nowMs();
+                if (httpRequest(path, &got) != 200) {
+                    failed++;
+                }
+                each[c].push_back(nowMs() - a);
+            }
+        });
+    }
+    for (std::thread &t : clients) {
+        t.join();
+    }
+    double perSecond = static_cast<double>(bulk / 10 * 10) / ((nowMs() - t0) / 1000.0);
+    for (const auto &v : each) {
+        all->insert(all->end(), v.begin(), v.end());
+    }
+    benchPrint(label, "ms", *all);
+    printf("%-44s %.0f requests per second, %d failed\n", "", perSecond, failed.load());
+    return perSecond;
+}
+
+// The unit's own web programs through lighttpd against the running controller, login included: the
+// device list (after a save of 256 cameras) and the settings read, each against lighttpd serving a
+// static file of the same size (the floor) and a shell CGI printing it (the floor of starting any
+// program); one request at a time, alternating, then 10 clients at once; then the save of 256
+// cameras. Also the controller's memory before and after.
 void benchWeb(int runs, int bulk)
 {
     resetLog();
@@ -612,96 +679,117 @@ void benchWeb(int runs, int bulk)
         printf("web: the unit did not start\n");
         return;
     }
-    // The probe program, and beside it the floor of a CGI program: a shell script that prints the
-    // same answer, with no login and no controller behind it.
     system("rm -rf /tmp/bench-cgi && mkdir -p /tmp/bench-cgi");
-    symlink((buildDir() + "/tests/cgi/cgi-bin/cgi_probe_user").c_str(), "/tmp/bench-cgi/cgi_probe_user");
+    for (const char *program : {"cgi_get_devices", "cgi_get_system_settings", "cgi_set_devices"}) {
+        symlink((buildDir() + "/cgi/" + program).c_str(), (std::string("/tmp/bench-cgi/") + program).c_str());
+    }
     setenv("PTZ_WEB_PORT", std::to_string(WEB_PORT).c_str(), 1);
     setenv("PTZ_CGI_DIR", "/tmp/bench-cgi", 1);
     pid_t web = startProcess({"/usr/sbin/lighttpd", "-D", "-f", std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/platform/web/lighttpd.conf"},
                              "/tmp/bench-lighttpd.out");
-    const std::string cgi = "/cgi-bin/cgi_probe_user";
+    const std::string save = "/cgi-bin/cgi_set_devices";
+    const std::string cameras = cameraListJson(256);
     std::string body;
     int status = 0;
-    for (int i = 0; i < 200 && (status = httpGet(cgi, &body)) == 0; i++) {
+    for (int i = 0; i < 200 && (status = httpRequest(save, &body, &cameras)) == 0; i++) {
         sleepMs(20);
     }
-    if (status != 200) {
-        printf("web: the CGI program did not answer (status %d): %s\n", status, readFile("/tmp/bench-lighttpd.out").c_str());
+    if (status != 200 || body.find("\"result\":\"0\"") == std::string::npos) {
+        printf("web: the save of 256 cameras answered %d \"%s\": %s\n", status, body.c_str(), readFile("/tmp/bench-lighttpd.out").c_str());
         stopProcess(web);
         return;
     }
-    writeFile(WEB_STATIC, body);
-    const std::string file = "/bench-static.txt";
-    std::string script = "#!/bin/sh\nprintf 'Content-Type: text/plain\\r\\n\\r\\n%s' '" + body + "'\n";
-    writeFile("/tmp/bench-cgi/floor.sh", script);
+    // What each read answers, and the floors of its size.
+    const std::string reads[2] = {"/cgi-bin/cgi_get_devices", "/cgi-bin/cgi_get_system_settings"};
+    const std::string files[2] = {"/bench-devices.txt", "/bench-settings.txt"};
+    std::string answers[2];
+    for (int r = 0; r < 2; r++) {
+        if (httpRequest(reads[r], &answers[r]) != 200 || answers[r].compare(0, 1, "{") != 0) {
+            printf("web: %s answered \"%s\"\n", reads[r].c_str(), answers[r].c_str());
+            stopProcess(web);
+            return;
+        }
+        writeFile(WEB_HTML + files[r], answers[r]);
+    }
+    // The shell floor prints the settings answer; single quotes closed and reopened around each quote.
+    std::string quoted;
+    for (char c : answers[1]) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    writeFile("/tmp/bench-cgi/floor.sh", "#!/bin/sh\nprintf 'Content-Type: text/plain\\r\\n\\r\\n%s' '" + quoted + "'\n");
     chmod("/tmp/bench-cgi/floor.sh", 0755);
     std::string scriptBody;
-    if (httpGet("/cgi-bin/floor.sh", &scriptBody) != 200 || scriptBody != body) {
+    if (httpRequest("/cgi-bin/floor.sh", &scriptBody) != 200 || scriptBody != answers[1]) {
         printf("web: the shell CGI floor answered \"%s\"\n", scriptBody.c_str());
     }
     waitForConnections();
     printMemory("memory before the web requests", unit.pid);
-    std::vector<double> cgiMs;
-    std::vector<double> fileMs;
-    std::vector<double> shellMs;
-    const std::string paths[3] = {cgi, file, "/cgi-bin/floor.sh"};
-    std::vector<double> *samples[3] = {&cgiMs, &fileMs, &shellMs};
+    // One at a time, every order in turn.
+    const std::string paths[5] = {reads[0], files[0], reads[1], files[1], "/cgi-bin/floor.sh"};
+    std::vector<double> samples[5];
     for (int i = 0; i < runs; i++) {
-        for (int turn = 0; turn < 3; turn++) {
-            int which = (turn + i) % 3; // every order in turn
+        for (int turn = 0; turn < 5; turn++) {
+            int which = (turn + i) % 5;
             std::string got;
             double t0 = nowMs();
-            int rc = httpGet(paths[which], &got);
+            int rc = httpRequest(paths[which], &got);
             double t1 = nowMs();
             if (rc != 200) {
                 printf("web: %s answered %d\n", paths[which].c_str(), rc);
                 stopProcess(web);
                 return;
             }
-            samples[which]->push_back(t1 - t0);
+            samples[which].push_back(t1 - t0);
         }
     }
     char label[96];
-    snprintf(label, sizeof(label), "web: CGI with login, %zu-byte answer", body.size());
-    benchPrint(label, "ms", cgiMs);
-    benchPrint("web: static file of that size (floor)", "ms", fileMs);
-    benchPrint("web: shell CGI printing it (process floor)", "ms", shellMs);
-    printf("%-44s median %.2f times the static file, %.2f times the shell CGI\n", "", benchStats(cgiMs).median / benchStats(fileMs).median,
-           benchStats(cgiMs).median / benchStats(shellMs).median);
-    // 10 clients at once, first on the floor, then on the CGI program: bulk requests in all.
-    for (int kind = 0; kind < 2; kind++) {
-        const std::string &path = kind == 0 ? file : cgi;
-        std::vector<double> each[10];
-        std::atomic<int> failed(0);
+    snprintf(label, sizeof(label), "web: device list, 256 cameras, %zu bytes", answers[0].size());
+    benchPrint(label, "ms", samples[0]);
+    benchPrint("web: static file of that size (floor)", "ms", samples[1]);
+    printf("%-44s median %.2f times the static file\n", "", medianRatio(samples[0], samples[1]));
+    snprintf(label, sizeof(label), "web: settings read, %zu bytes", answers[1].size());
+    benchPrint(label, "ms", samples[2]);
+    benchPrint("web: static file of that size (floor)", "ms", samples[3]);
+    benchPrint("web: shell CGI printing it (process floor)", "ms", samples[4]);
+    printf("%-44s median %.2f times the static file, %.2f times the shell CGI\n", "", medianRatio(samples[2], samples[3]),
+           medianRatio(samples[2], samples[4]));
+    // 10 clients at once on each read and on its floor.
+    std::vector<double> listFloor;
+    std::vector<double> listAll;
+    std::vector<double> settingsFloor;
+    std::vector<double> settingsAll;
+    double listFloorRate = tenClients("web: 10 clients, static file (device list)", files[0], bulk, &listFloor);
+    double listRate = tenClients("web: 10 clients, device list", reads[0], bulk, &listAll);
+    printf("%-44s median %.2f times the static file, %.2f times fewer requests per second\n", "", medianRatio(listAll, listFloor),
+           listFloorRate / listRate);
+    double settingsFloorRate = tenClients("web: 10 clients, static file (settings)", files[1], bulk, &settingsFloor);
+    double settingsRate = tenClients("web: 10 clients, settings read", reads[1], bulk, &settingsAll);
+    printf("%-44s median %.2f times the static file, %.2f times fewer requests per second\n", "", medianRatio(settingsAll, settingsFloor),
+           settingsFloorRate / settingsRate);
+    // The save of 256 cameras: one JSON body, three requests to the controller (batches of 108).
+    std::vector<double> saveMs;
+    int saves = runs / 10 > 5 ? runs / 10 : 5;
+    for (int i = 0; i < saves; i++) {
+        std::string got;
         double t0 = nowMs();
-        std::vector<std::thread> clients;
-        for (int c = 0; c < 10; c++) {
-            clients.emplace_back([&, c] {
-                for (int i = 0; i < bulk / 10; i++) {
-                    std::string got;
-                    double a = nowMs();
-                    if (httpGet(path, &got) != 200) {
-                        failed++;
-                    }
-                    each[c].push_back(nowMs() - a);
-                }
-            });
+        int rc = httpRequest(save, &got, &cameras);
+        double t1 = nowMs();
+        if (rc != 200 || got.find("\"result\":\"0\"") == std::string::npos) {
+            printf("web: the save of 256 cameras answered %d \"%s\"\n", rc, got.c_str());
+            break;
         }
-        for (std::thread &t : clients) {
-            t.join();
-        }
-        double span = (nowMs() - t0) / 1000.0;
-        std::vector<double> all;
-        for (const auto &v : each) {
-            all.insert(all.end(), v.begin(), v.end());
-        }
-        benchPrint(kind == 0 ? "web: 10 clients, static file" : "web: 10 clients, CGI with login", "ms", all);
-        printf("%-44s %.0f requests per second, %d failed\n", "", static_cast<double>(all.size()) / span, failed.load());
+        saveMs.push_back(t1 - t0);
     }
-    printMemory("memory after " + std::to_string(runs + bulk) + " CGI requests", unit.pid);
+    snprintf(label, sizeof(label), "web: save of 256 cameras, %zu-byte body", cameras.size());
+    benchPrint(label, "ms", saveMs);
+    printf("%-44s median %.2f times the device list's static file\n", "", medianRatio(saveMs, samples[1]));
+    // Every request above that reached the controller: the first save and reads, the single and the
+    // 10-client reads, the timed saves.
+    int requests = 3 + runs * 2 + bulk / 10 * 10 * 2 + static_cast<int>(saveMs.size());
+    printMemory("memory after " + std::to_string(requests) + " CGI requests", unit.pid);
     stopProcess(web);
-    unlink(WEB_STATIC);
+    unlink((WEB_HTML + files[0]).c_str());
+    unlink((WEB_HTML + files[1]).c_str());
 }
 
 // Start-up connects camera 1, and the network set-up that follows connects it again; keys are dropped
