@@ -121,7 +121,16 @@ void PanelKeysTest::type(const char *keys)
         }
         // One key at a time, each seen on the line before the next: the unit drops keys that wait
         // longer than 600 ms, which a loaded machine can make a key do; such a key is sent again.
+        // The screen must have settled first, or a page still being drawn passes for the key's echo.
         std::string before = grid();
+        for (int settle = 0; settle < 20; settle++) {
+            usleep(150 * 1000);
+            std::string now = grid();
+            if (now == before) {
+                break;
+            }
+            before = now;
+        }
         for (int attempt = 0; attempt < 3; attempt++) {
             press(KEY_DIGITS[*k - '0']);
             if (waitFor([&] { return grid() != before; }, 1500)) {

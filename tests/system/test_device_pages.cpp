@@ -74,7 +74,12 @@ protected:
         ASSERT_TRUE(waitRow(titleRow, title)) << grid();
     }
     void openNetworkForm() { openPage(3, 2, "Network Device"); }
-    void openAnalogForm() { openPage(4, 4, "Analog Device"); }
+    void openAnalogForm()
+    {
+        openPage(4, 4, "Analog Device");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitValue(6, 1, "      >  Camera   : -")) << grid();
+    }
     void openDeleteList()
     {
         openSettingsRow(5);
