@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+# Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/: the shipped settings files,
+# and valid keypad frames, VISCA replies and upgrade packages as the tests and simulators send them.
+# Run it again only on purpose (a new target or message); the fuzzer grows its own corpus elsewhere.
+import os
+import shutil
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.dirname(here)
+corpus = os.path.join(here, 'corpus')
+
+
+def put(target, name, data):
+    d = os.path.join(corpus, target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), 'wb') as f:
+        f.write(data if isinstance(data, bytes) else data.encode())
+
+
+def copy(target, name, path):
+    with open(os.path.join(root, path), 'rb') as f:
+        put(target, name, f.read())
+
+
+# Settings files as shipped.
+factory = 'platform/factory/mtd'
+copy('fuzz_config_xml', 'factory', factory + '/param/config/config.xml')
+copy('fuzz_config_xml', 'before_switches', 'tests/system/fixtures/config-before-switches.xml')
+copy('fuzz_mac_xml', 'factory', factory + '/param/config/mac.xml')
+copy('fuzz_web_xml', 'factory', factory + '/param/config/web.xml')
+copy('fuzz_version_xml', 'factory', factory + '/oem/version/version.xml')
+copy('fuzz_version_xml', 'web_pages', factory + '/oem/web/html/version.xml')
+# The shipped custom-button file is 100 kB; a seed of its first two buttons mutates faster.
+with open(os.path.join(root, factory, 'param/config/custom_button.xml')) as f:
+    text = f.read()
+cut = text.index('\t<button3>')
+put('fuzz_custom_button_xml', 'two_buttons',
+    text[:cut].replace('<totalButton>5</totalButton>', '<totalButton>2</totalButton>') + '</content>\n')
+hexButton = text[:cut].replace('<totalButton>5</totalButton>', '<totalButton>1</totalButton>')
+hexButton = hexButton.replace('<commandType>string</commandType>', '<commandType>hex</commandType>', 1)
+hexButton = hexButton.replace('<byte>4</byte>', '<byte>3</byte>', 1).replace('<command>null</command>', '<command>81,01,ff</command>', 1)
+hexButton = hexButton.replace('<totalCommand>0</totalCommand>', '<totalCommand>1</totalCommand>', 1)
+put('fuzz_custom_button_xml', 'hex_command', hexButton + '</content>\n')
+
+
+def mcu(cmd, p1=0, p2=0, p3=0):
+    return bytes([0xFF, cmd, p1, p2, p3, (cmd + p1 + p2 + p3) & 0xFF])
+
+
+# Keypad frames: hardware type, features, a key press and release, joystick moves and centre, zoom,
+# focus, knobs, calibration answers, a hello request; junk and a bad sum in front of a good frame.
+put('fuzz_keypad_frames', 'start', mcu(0x00, 0x0C) + mcu(0x10, 1) + mcu(0x11))
+put('fuzz_keypad_frames', 'key', mcu(0x01, 13, 1) + mcu(0x01, 13, 0))
+put('fuzz_keypad_frames', 'joystick', mcu(0x02, 0, 3, 0x57) + mcu(0x02, 0, 6, 0x33) + mcu(0x02, 0, 0, 0) +
+    mcu(0x03, 0, 1) + mcu(0x03, 0, 0) + mcu(0x04, 0, 1))
+put('fuzz_keypad_frames', 'knobs', mcu(0x05, 0, 1) + mcu(0x06, 0, 2) + mcu(0x07, 1, 1) + mcu(0x08, 4, 1) + mcu(0x09, 0, 3))
+put('fuzz_keypad_frames', 'calibration', mcu(0x12, 1, 2, 0x10) + mcu(0x13, 1, 1, 0x80) + mcu(0x14, 0))
+put('fuzz_keypad_frames', 'junk', b'\x00\x12' + mcu(0x01, 5, 1)[:-1] + b'\x00' + mcu(0x01, 5, 1))
+
+# VISCA replies: transport byte (0 stream, 1 UDP, 2 VISCA-over-IP, 3 its reply port), operation byte,
+# then chunks of [length][bytes].
+def chunks(*parts):
+    return b''.join(bytes([len(p)]) + p for p in parts)
+
+
+def overIp(payload, sequence=1):
+    return struct.pack('>HHI', 0x0111, len(payload), sequence) + payload
+
+
+ack, done = bytes([0x90, 0x41, 0xFF]), bytes([0x90, 0x51, 0xFF])
+replies = {
+    0: [ack, done],                                                  # zoom stop
+    1: [bytes([0x90, 0x50, 0, 1, 2, 3, 4, 0x0F, 0x0E, 0x0D, 0x0C, 0xFF])],  # pan-tilt position
+    2: [bytes([0x90, 0x50, 0x02, 0xFF])],                           # power
+    3: [bytes([0x90, 0x50, 0x01, 0x02, 0x03, 0x04, 0xFF])],         # zoom position
+    4: [bytes([0x90, 0x50, 0x18, 0x14, 0xFF])],                     # pan-tilt max speed
+    5: [bytes([0x90, 0x50, 0x00, 0x05, 0xFF])],                     # register
+    6: [bytes([0x88, 0x30, 0x02, 0xFF])],                           # address set
+    7: [bytes([0x90, 0x50, 0x00, 0x00, 0xFF])],                     # pan-tilt status
+}
+for op, parts in replies.items():
+    put('fuzz_visca_reply', 'stream_op%d' % op, bytes([0, op]) + chunks(*parts))
+    put('fuzz_visca_reply', 'udp_op%d' % op, bytes([1, op]) + chunks(*parts))
+    put('fuzz_visca_reply', 'ip_op%d' % op, bytes([2, op]) + chunks(*[overIp(p) for p in parts]))
+    put('fuzz_visca_reply', 'ipport_op%d' % op, bytes([3, op]) + chunks(*[overIp(p) for p in parts]))
+put('fuzz_visca_reply', 'stream_split', bytes([0, 0]) + chunks(b'\x00\x90', b'\x41\xff\x90', b'\x38\xff\x90\x51', b'\xff'))
+put('fuzz_visca_reply', 'stream_error', bytes([0, 2]) + chunks(bytes([0x90, 0x60, 0x02, 0xFF])))
+put('fuzz_visca_reply', 'ip_stale_then_error', bytes([2, 1]) + chunks(overIp(done, 0), overIp(bytes([0x90, 0x61, 0x41, 0xFF]))))
+put('fuzz_visca_reply', 'ip_control_reply', bytes([2, 0]) + chunks(struct.pack('>HHI', 0x0201, 2, 1) + b'\x0f\x01'))
+
+# Upgrade packages: the header (tags, directories, file table), then the data of every file.
+def package(dirs, files):
+    header = bytearray(23216)
+    header[0:8] = b'updfupda'
+    struct.pack_into('<i', header, 40, len(dirs))
+    for i, d in enumerate(dirs):
+        header[44 + i * 32:44 + i * 32 + len(d)] = d.encode()
+    struct.pack_into('<i', header, 684, len(files))
+    data = b''
+    for i, (dirIndex, name, body) in enumerate(files):
+        at = 688 + i * 44
+        struct.pack_into('<i', header, at, dirIndex)
+        header[at + 4:at + 4 + len(name)] = name.encode()
+        struct.pack_into('<ii', header, at + 36, 23216 + len(data), len(body))
+        data += body
+    return bytes(header) + data
+
+
+put('fuzz_package_upgrade', 'model_only', package(['', 'model\\'], [(1, 'model', b'ZENTAK')]))
+put('fuzz_package_upgrade', 'files', package(['', 'model\\', 'bin\\', 'web\\html\\'],
+    [(1, 'model', b'ZENTAK'), (2, 'ptz_keyboard', b'\x7fELF' + bytes(60)), (3, 'version.xml', b'<version>V2</version>\n'),
+     (0, 'keyboard.bin', bytes(range(64)))]))
