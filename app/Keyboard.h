@@ -319,6 +319,36 @@ public:
 
     void doDispEvThreadBody();
 
+    // Display-event handlers (KeyboardDispEv.cpp), on DISP_SYS_EV: (client connection, whole request,
+    // bytes received). Each answers exactly once; 0 after a successful answer, -1 after a failed one.
+    int onDispEvRunTour(int clientFd, void *message, int len);
+    int onDispEvSetTour(int clientFd, void *message, int len);
+    int onDispEvStartPatternRecord(int clientFd, void *message, int len);
+    int onDispEvRunPattern(int clientFd, void *message, int len);
+    int onDispEvSetPreset(int clientFd, void *message, int len);
+    int onDispEvCallPreset(int clientFd, void *message, int len);
+    int onDispEvClearPreset(int clientFd, void *message, int len);
+    int onDispEvFactoryReset(int clientFd, void *message, int len);
+    int onDispEvConnectDevice(int clientFd, void *message, int len);
+    int onDispEvConnectChannel(int clientFd, void *message, int len);
+    int onDispEvReconnect(int clientFd, void *message, int len);
+    int onDispEvReloadDeviceList(int clientFd, void *message, int len);
+    int onDispEvGetDeviceByIp(int clientFd, void *message, int len);
+    int onDispEvGetDeviceByChannel(int clientFd, void *message, int len);
+    int onDispEvGetDeviceByAddress(int clientFd, void *message, int len);
+    int onDispEvAddDevice(int clientFd, void *message, int len);
+    int onDispEvSetAllAddresses(int clientFd, void *message, int len);
+    int onDispEvDeleteDevice(int clientFd, void *message, int len);
+    int onDispEvSwitchInterface(int clientFd, void *message, int len);
+    int onDispEvSound(int clientFd, void *message, int len);
+    int onDispEvSetLanguage(int clientFd, void *message, int len);
+    int onDispEvSetStaticIp(int clientFd, void *message, int len);
+    int onDispEvSetDhcp(int clientFd, void *message, int len);
+    int onDispEvViscaResponse(int clientFd, void *message, int len);
+    int onDispEvInvertTilt(int clientFd, void *message, int len);
+    int onDispEvInvertPan(int clientFd, void *message, int len);
+    int onDispEvJoystickButton(int clientFd, void *message, int len);
+
     // Input loop of MAIN_INPUT_EV (only that thread calls these). Stop events reach the camera
     // whatever the age, busy and connecting rules say (one that comes while a connection is being
     // made waits for its end); the long-press wait takes only the release of the held key and keeps
@@ -388,6 +418,10 @@ protected:
     InputEvent *nextInputEvent(bool *held);
     // The drop rules, the matrix filter and the routing of one event (which the caller frees).
     void handleInputEvent(InputEvent *event, bool held);
+    // Display-event steps: the device lookup of types 12 to 14, answered.
+    int dispEvLookup(int clientFd, void *message, int len);
+    // The record of a request of types 15 and 17 through op under the read lock.
+    int dispEvStoreDevice(int clientFd, void *message, int len, int (Database::*op)(DeviceInfo *, unsigned));
 
     Network *mNetwork;
     CgiServer *mCgiServer;

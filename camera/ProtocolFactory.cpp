@@ -2,6 +2,7 @@
 #include "camera/ProtocolFactory.h"
 
 #include <cstring>
+#include <ctime>
 
 ProtocolFactory::ProtocolFactory()
 {
@@ -99,9 +100,33 @@ int ProtocolFactory::getAeMode()
     return mImageStatus[PROTOCOL_IMAGE_STATUS_AE];
 }
 
-CommandLockGuard::CommandLockGuard(pthread_rwlock_t *lock)
-    : mLock(lock), mHeld(lock != nullptr && pthread_rwlock_trywrlock(lock) == 0)
+bool isMotionStopCommand(int cmd)
 {
+    return cmd == CTRL_PTZ_STOP || cmd == CTRL_PTZ_ZOOM_STOP || cmd == CTRL_IMAGE_FOCUS_STOP;
+}
+
+CommandLockGuard::CommandLockGuard(pthread_rwlock_t *lock, int cmd) : mLock(lock), mHeld(false)
+{
+    if (lock == nullptr) {
+        return;
+    }
+    if (pthread_rwlock_trywrlock(lock) == 0) {
+        mHeld = true;
+        return;
+    }
+    if (!isMotionStopCommand(cmd)) {
+        return;
+    }
+    // On the monotonic clock: the system clock is set from cameras.
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += COMMAND_STOP_WAIT_MS / 1000;
+    deadline.tv_nsec += (COMMAND_STOP_WAIT_MS % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    mHeld = pthread_rwlock_clockwrlock(lock, CLOCK_MONOTONIC, &deadline) == 0;
 }
 
 CommandLockGuard::~CommandLockGuard()

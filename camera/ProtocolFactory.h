@@ -32,7 +32,7 @@ struct ProtocolClient {
 // Threads: control calls and capability queries may come from any thread. Every override of the four
 // control calls takes mLock with a write try-lock (CommandLockGuard) and answers
 // CTRL_RESULT_FAIL at once when it is held, so one object carries out one command at a time and
-// nothing queues; init, deinit and the destructors take it for writing and wait. The object is never
+// nothing queues, except that a motion-ending command waits for the command in flight; init, deinit and the destructors take it for writing and wait. The object is never
 // destroyed while a call runs: the controller makes calls under its component read lock and replaces
 // the object under the write lock.
 class ProtocolFactory {
@@ -72,12 +72,21 @@ protected:
     int32_t mImageStatus[PROTOCOL_IMAGE_STATUS_COUNT]; // written by the VISCA class only
 };
 
+// The longest a motion-ending command waits for the command in flight: above the reply time-out of
+// every protocol, so it is that command's own time-out that ends the wait.
+#define COMMAND_STOP_WAIT_MS 10000
+
+// True for the commands that end a motion (pan-tilt, zoom and focus stop). Such a command is never
+// refused for a busy object: a refused stop would leave the camera moving.
+bool isMotionStopCommand(int cmd);
+
 // The first step of every control call: tries mLock for writing without waiting; held() is false when
 // another command, init, deinit or a destructor has it (answer CTRL_RESULT_FAIL then, sending
-// nothing). Releases only what it took.
+// nothing). A motion-ending cmd instead waits for the lock, at most COMMAND_STOP_WAIT_MS. Releases
+// only what it took.
 class CommandLockGuard {
 public:
-    explicit CommandLockGuard(pthread_rwlock_t *lock);
+    explicit CommandLockGuard(pthread_rwlock_t *lock, int cmd = 0);
     ~CommandLockGuard();
     CommandLockGuard(const CommandLockGuard &) = delete;
     CommandLockGuard &operator=(const CommandLockGuard &) = delete;

@@ -265,7 +265,7 @@ int ProtocolFactoryPelco::ptzCtrl(int cmd, CtrlParam *param)
 {
     int rc;
     {
-        CommandLockGuard command(&mLock);
+        CommandLockGuard command(&mLock, cmd);
         if (!command.held()) {
             return CTRL_RESULT_FAIL;
         }
@@ -279,7 +279,7 @@ int ProtocolFactoryPelco::imageCtrl(int cmd, CtrlParam *)
 {
     int rc;
     {
-        CommandLockGuard command(&mLock);
+        CommandLockGuard command(&mLock, cmd);
         if (!command.held()) {
             return CTRL_RESULT_FAIL;
         }

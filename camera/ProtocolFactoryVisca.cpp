@@ -159,9 +159,9 @@ int ProtocolFactoryVisca::getMaxPresetNumber()
     return 255;
 }
 
-template <typename Fn> int ProtocolFactoryVisca::command(Fn fn)
+template <typename Fn> int ProtocolFactoryVisca::command(Fn fn, int cmd)
 {
-    CommandLockGuard busy(&mLock);
+    CommandLockGuard busy(&mLock, cmd);
     if (!busy.held()) {
         return CTRL_RESULT_FAIL;
     }
@@ -180,12 +180,12 @@ template <typename Fn> int ProtocolFactoryVisca::command(Fn fn)
 
 int ProtocolFactoryVisca::ptzCtrl(int cmd, CtrlParam *param)
 {
-    return command([&] { return runPtz(cmd, param); });
+    return command([&] { return runPtz(cmd, param); }, cmd);
 }
 
 int ProtocolFactoryVisca::imageCtrl(int cmd, CtrlParam *param)
 {
-    return command([&] { return runImage(cmd, param); });
+    return command([&] { return runImage(cmd, param); }, cmd);
 }
 
 int ProtocolFactoryVisca::menuCtrl(int cmd, CtrlParam *param)

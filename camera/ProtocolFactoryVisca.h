@@ -52,7 +52,7 @@ private:
     int exposureGated(int allowedMode, int (*step)(VISCAClient_t *));
     int cameraBlock(CtrlParam *param);
     // Runs one command under the serial port's lock (serial cameras only) and maps its code.
-    template <typename Fn> int command(Fn fn);
+    template <typename Fn> int command(Fn fn, int cmd = 0);
 
     pthread_mutex_t *mPortLock; // serial cameras: the port's lock, shared with every writer of the port
 };

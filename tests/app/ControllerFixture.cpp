@@ -116,7 +116,7 @@ public:
 private:
     int command(int op, int cmd, CtrlParam *param)
     {
-        CommandLockGuard guard(&mLock);
+        CommandLockGuard guard(&mLock, cmd);
         if (!guard.held()) {
             return CTRL_RESULT_FAIL;
         }

@@ -434,11 +434,17 @@ TEST(CameraControl, SecondCommandWhileOneIsInFlightFailsAtOnce)
     std::thread slow([&] { first = rig.camera()->ptzCtrl(CTRL_PTZ_HOME, nullptr); });
     ASSERT_TRUE(rig.sim().waitFor("RX", 1, 2000));
     long long start = monoMs();
-    EXPECT_EQ(CTRL_RESULT_FAIL, rig.camera()->ptzCtrl(CTRL_PTZ_STOP, nullptr));
+    EXPECT_EQ(CTRL_RESULT_FAIL, rig.camera()->ptzCtrl(CTRL_PTZ_HOME, nullptr));
     EXPECT_LT(monoMs() - start, 200);
+    // A stop is never refused: it waits for the command in flight and then goes out.
+    EXPECT_EQ(CTRL_RESULT_SUCC, rig.camera()->ptzCtrl(CTRL_PTZ_STOP, nullptr));
+    EXPECT_GE(monoMs() - start, 1000);
     slow.join();
     EXPECT_EQ(CTRL_RESULT_SUCC, first);
-    EXPECT_EQ(std::vector<std::string>{"81 01 06 04 FF"}, rig.received());
+    std::vector<std::string> got = rig.received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "81 01 06 04 FF");
+    EXPECT_EQ(got[1].rfind("81 01 06 01", 0), 0u) << got[1];
 }
 
 TEST(CameraControl, SerialCameraOnItsAddressAndAddressSetOnTheChain)
