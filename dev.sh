@@ -33,6 +33,8 @@ run_tests() { # dir
   ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
 }
 
+PTZ_FUZZ_SANDBOXED="fuzz_disp_ev"
+
 # The fuzz build: clang with libFuzzer, ASan and UBSan; only the fuzz targets are built.
 build_fuzz() {
   cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPTZ_FUZZ=ON \
@@ -51,9 +53,11 @@ run_fuzz() { # seconds
     while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
     mkdir -p "build-fuzz/corpus/$t" "build-fuzz/findings/$t"
     rm -f "build-fuzz/findings/$t"/*
-    ( cd build-fuzz/logs && "../fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="../findings/$t/" "../corpus/$t" "../../fuzz/corpus/$t" \
-        >"$t.log" 2>&1 ) &
+    # Targets whose handlers write the unit's own settings paths run inside its sandbox.
+    local wrap=() b=$PWD/build-fuzz
+    case " $PTZ_FUZZ_SANDBOXED " in *" $t "*) wrap=(platform/sandbox --build build-fuzz);; esac
+    "${wrap[@]}" "$b/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$b/findings/$t/" "$b/corpus/$t" "$PWD/fuzz/corpus/$t" >"$b/logs/$t.log" 2>&1 &
   done
   wait || true
   local failed=0 runs found

@@ -111,3 +111,39 @@ put('fuzz_package_upgrade', 'model_only', package(['', 'model\\'], [(1, 'model',
 put('fuzz_package_upgrade', 'files', package(['', 'model\\', 'bin\\', 'web\\html\\'],
     [(1, 'model', b'ZENTAK'), (2, 'ptz_keyboard', b'\x7fELF' + bytes(60)), (3, 'version.xml', b'<version>V2</version>\n'),
      (0, 'keyboard.bin', bytes(range(64)))]))
+
+# Display-event requests: the 144-byte header (type, length, request flag), then the type's payload.
+def dispEv(evType, payload=b''):
+    header = bytearray(144)
+    struct.pack_into('<ii', header, 0, evType, 144 + len(payload))
+    header[8] = 1
+    return bytes(header) + payload
+
+
+def ctrlParam(preset=1, tour=1, pattern=1):
+    p = bytearray(2040)
+    p[1] = 5
+    struct.pack_into('<iii', p, 4, preset, tour, pattern)
+    return bytes(p)
+
+
+def device(channel=1, ip=b'192.168.5.170', protocol=2):
+    d = bytearray(376)
+    # id, channel, domainType, ctrlPort, rtspPort, address, baudrate, networkProtocol, analogProtocol
+    struct.pack_into('<9i', d, 0, 0, channel, 0, 1259, 554, 1, 9600, protocol, 6)
+    d[36:36 + len(ip)] = ip
+    return bytes(d)
+
+
+for t in range(7):
+    put('fuzz_disp_ev', 'camera_%d' % t, dispEv(t, ctrlParam()))
+for t in (8, 15, 16, 17):
+    put('fuzz_disp_ev', 'device_%d' % t, dispEv(t, device()))
+for t in (9, 13, 14):
+    put('fuzz_disp_ev', 'number_%d' % t, dispEv(t, struct.pack('<i', 1)))
+put('fuzz_disp_ev', 'by_ip', dispEv(12, b'192.168.5.170'.ljust(16, b'\0')))
+put('fuzz_disp_ev', 'static_ip', dispEv(22, b'192.168.5.181'.ljust(16, b'\0') + b'255.255.255.0'.ljust(16, b'\0') +
+    b'192.168.5.1'.ljust(16, b'\0') + bytes(32)))
+for t in (10, 11, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31):
+    put('fuzz_disp_ev', 'plain_%d' % t, dispEv(t, struct.pack('<i', 1) if t in (18, 21) else b''))
+put('fuzz_disp_ev', 'unknown_type', dispEv(40))
