@@ -46,6 +46,11 @@ void unlockQueue(ListQueue *queue)
 
 int _pushListQueue(ListQueue *queue, void *n)
 {
+    return _pushListQueueKeeping(queue, n, nullptr, nullptr);
+}
+
+int _pushListQueueKeeping(ListQueue *queue, void *n, int (*keep)(const void *node, void *context), void *context)
+{
     if (queue == nullptr || n == nullptr) {
         return -1;
     }
@@ -58,13 +63,26 @@ int _pushListQueue(ListQueue *queue, void *n)
         queue->count = 1;
     } else {
         if (queue->count >= queue->maxCount) {
-            ListQueueNode *oldest = queue->head;
-            queue->head = oldest->next;
-            free(oldest);
-            queue->count--;
-            if (queue->head == nullptr) {
-                queue->tail = nullptr;
+            ListQueueNode *before = nullptr;
+            ListQueueNode *victim = queue->head;
+            while (keep != nullptr && victim != nullptr && keep(victim, context) != 0) {
+                before = victim;
+                victim = victim->next;
             }
+            if (victim == nullptr) {
+                before = nullptr;
+                victim = queue->head;
+            }
+            if (before == nullptr) {
+                queue->head = victim->next;
+            } else {
+                before->next = victim->next;
+            }
+            if (queue->tail == victim) {
+                queue->tail = before;
+            }
+            free(victim);
+            queue->count--;
         }
         if (queue->tail == nullptr) {
             queue->head = node;

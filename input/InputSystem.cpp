@@ -8,7 +8,7 @@
 #include "common/Log.h"
 #include "common/Utils.h"
 
-InputSystem::InputSystem() : mRunning(0), mEventQueue(nullptr), mThread()
+InputSystem::InputSystem() : mRunning(0), mOverflowKeep(nullptr), mEventQueue(nullptr), mThread()
 {
     pthread_mutex_init(&mMutex, nullptr);
 }
@@ -111,7 +111,12 @@ int InputSystem::setInputEvent(const InputEvent *event)
     copy->next = nullptr;
     getMonotonicTime(&copy->timestamp);
     MutexLockGuard guard(&mMutex);
-    if (_pushListQueue(mEventQueue, copy) != 0) {
+    // The queue's nodes are events; the queue itself only knows their links.
+    auto keep = [](const void *node, void *self) -> int {
+        OverflowKeep rule = static_cast<InputSystem *>(self)->mOverflowKeep;
+        return rule != nullptr && rule(static_cast<const InputEvent *>(node)) ? 1 : 0;
+    };
+    if (_pushListQueueKeeping(mEventQueue, copy, keep, this) != 0) {
         LOG_ERR("_pushListQueue fail");
         free(copy);
         return -1;

@@ -84,7 +84,9 @@ bool KeysUnit::start(int connections)
     const std::string connected = "camera 1 connected (";
     size_t seen = 0;
     for (int waited = 0; waited < 10000; waited += 20) {
-        seen = countOf(readFile(APP_LOG).substr(logFrom), connected);
+        // The unit starts a fresh log once the old one has grown too long.
+        std::string log = readFile(APP_LOG);
+        seen = countOf(log.size() >= logFrom ? log.substr(logFrom) : log, connected);
         if (seen >= static_cast<size_t>(connections)) {
             break;
         }
