@@ -3,7 +3,7 @@
 
 #include "app/CodePairs.h"
 #include "status/StatusCodes.h"
-#include "camera/CtrlCmd.h"
+#include "common/CtrlCmd.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The disable and invert rule of the joystick directions; see JoystickDirection.h.
 #include "app/JoystickDirection.h"
 
-#include "camera/CtrlCmd.h"
+#include "common/CtrlCmd.h"
 #include "input/KeyCode.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Speed rules of the joystick, zoom and focus keys; see JoystickSpeed.h.
 #include "app/JoystickSpeed.h"
 
-#include "camera/CtrlParam.h"
+#include "common/CtrlParam.h"
 #include "input/KeyCode.h"
 #include "input/McuFrame.h"
 #include "store/DeviceInfo.h"

@@ -17,14 +17,17 @@
 #include "common/Log.h"
 #include "common/Paths.h"
 #include "common/ShellCommand.h"
+#include "common/Uart.h"
 #include "common/Utils.h"
 #include "input/InputSystemMcu.h"
+#include "input/McuUpgrade.h"
 #include "store/AtomicFile.h"
 #include "store/Database.h"
 #include "store/Network.h"
 #include "store/SettingsLock.h"
 #include "store/XmlParser.h"
 #include "ui/DisplaySystem.h"
+#include "ui/LcdDriver.h"
 
 Keyboard::Keyboard()
     : mNetwork(nullptr), mCgiServer(nullptr), mInput(nullptr), mDisplay(nullptr), mStatus(nullptr),
@@ -175,8 +178,26 @@ void Keyboard::doUpgradeMcu(bool showOnLcd)
     if (stat(PATH_MCU_IMAGE, &st) != 0) {
         return;
     }
-    // The firmware update itself comes with the keypad update; an image waiting is kept for it.
-    LOG_INFO("%s present; keypad update not built, image kept", PATH_MCU_IMAGE);
+    int fd = initUart(PATH_TTY_MCU, MCU_UART_BAUDRATE, 8, 1, 'N');
+    if (fd < 0) {
+        return;
+    }
+    if (showOnLcd) {
+        // The display system does not exist yet: the line goes straight to the driver.
+        if (lcdOpen(PATH_FONT_ASC16, PATH_FONT_HZK16) != 0) {
+            LOG_ERR("lcdOpen fail\r\n");
+        } else {
+            lcdClear();
+            lcdDisplayString(MCU_UPGRADE_LCD_ROW, 1, MCU_UPGRADE_LCD_TEXT);
+        }
+        lcdClose();
+    }
+    if (upgradeMcu(PATH_MCU_IMAGE, PATH_MCU_UPDATE_INFO, fd) != 0) {
+        LOG_ERR("upgradeMcu fail");
+    } else {
+        remove(PATH_MCU_IMAGE);
+    }
+    close(fd);
 }
 
 void Keyboard::removeInterruptedSettingsWrites()

@@ -12,6 +12,7 @@
 #include <pthread.h>
 
 #include "app/InputBacklog.h"
+#include "app/LoginCache.h"
 #include "common/AfUnixServer.h"
 #include "store/CustomButton.h"
 #include "store/DeviceInfo.h"
@@ -59,6 +60,10 @@ enum DeviceSpeed { DEVICE_SPEED_PAN, DEVICE_SPEED_TILT, DEVICE_SPEED_ZOOM };
 
 #define KEYBOARD_CUSTOM_BUTTON_MAX 32
 
+// The screen while the keypad firmware is written: one centred row of the 40-column panel.
+#define MCU_UPGRADE_LCD_ROW 8
+#define MCU_UPGRADE_LCD_TEXT "             Upgrading MCU              "
+
 class Keyboard {
 public:
     Keyboard();
@@ -82,6 +87,8 @@ public:
     virtual int onCgiGetSearchResults(int clientFd, void *message, int len);
     virtual int onCgiReserved22(int clientFd, void *message, int len);
     virtual int onCgiSetDevices(int clientFd, void *message, int len);
+    int onCgiLogin(int clientFd, void *message, int len);
+    int onCgiNoop(int clientFd, void *message, int len);
 
     virtual int containsCurrentDevice(const DeviceInfo *list, int count);
     virtual int loadDeviceList();
@@ -234,6 +241,8 @@ public:
     void requestRelease();
     bool isReleaseRequested() const;
 
+    // Updates the keypad firmware when an image waits (before the keypad link opens the port); the
+    // image is deleted only after the new application was written and started.
     void doUpgradeMcu(bool showOnLcd);
     int initStatus();
     // Removes the temporaries that interrupted saves left beside the settings files.
@@ -459,6 +468,8 @@ protected:
     // wait for a display that will not come.
     std::atomic<bool> mStopping;
     CreateConnectFn mCreateConnect; // set before the threads start; tests replace it
+    // CGI_SERVER only: web logins verified lately; a change of the web users empties it (clear()).
+    LoginCache mLoginCache;
 };
 
 void onNetworkEvent(int event, void *user);

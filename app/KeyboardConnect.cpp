@@ -11,7 +11,7 @@
 #include "status/SysStatus.h"
 #include "camera/Connect.h"
 #include "camera/ConnectInfo.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlParam.h"
 #include "common/LockGuard.h"
 #include "common/Log.h"
 #include "common/Utils.h"

@@ -9,8 +9,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "common/DispEvMsg.h"
 #include "common/LockGuard.h"
 #include "common/Log.h"
@@ -457,5 +457,3 @@ int Keyboard::onDispEvJoystickButton(int clientFd, void *message, int len)
     return storeSwitch(mStatus, clientFd, message, DISP_EV_JOYSTICK_BUTTON_ON, xmlModifyjoystickbuttom,
                        &SysStatus::setJoystickbuttom);
 }
-
-int onCgiRequest(int, void *, int, void *) { return 0; }

@@ -5,7 +5,7 @@
 #include "app/KeyCycles.h"
 #include "app/KeyEvent.h"
 #include "status/SysStatus.h"
-#include "camera/CtrlCmd.h"
+#include "common/CtrlCmd.h"
 #include "input/InputEvent.h"
 #include "input/KeyCode.h"
 #include "ui/DisplayCodes.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "status/SysStatus.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "common/LockGuard.h"
 #include "input/InputSystemMcu.h"
 #include "input/KeyCode.h"

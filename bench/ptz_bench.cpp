@@ -17,8 +17,8 @@
 
 #include "bench/BenchStats.h"
 #include "camera/Connect.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "camera/ProtocolFactory.h"
 #include "sim/pelco/PelcoReceiver.h"
 #include "store/ConfigXml.h"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "camera/HostResolve.h"
+#include "camera/ProtocolFactoryOnvif.h"
 #include "camera/ProtocolFactoryPelcoD.h"
 #include "camera/ProtocolFactoryPelcoP.h"
 #include "camera/ProtocolFactoryVisca.h"
@@ -13,6 +14,11 @@
 namespace {
 
 typedef ProtocolFactory *(*MakeProtocolFactory)(ConnectInfo *info);
+
+ProtocolFactory *makeOnvif(ConnectInfo *info)
+{
+    return new (std::nothrow) ProtocolFactoryOnvif(info);
+}
 
 ProtocolFactory *makePelcoD(ConnectInfo *info)
 {
@@ -37,7 +43,7 @@ struct ProtocolClass {
 
 // The one list of protocol classes. A protocol whose maker is null is refused with -1.
 const ProtocolClass PROTOCOL_CLASSES[] = {
-    {PROTOCOL_ONVIF, true, nullptr},
+    {PROTOCOL_ONVIF, true, makeOnvif},
     {PROTOCOL_VISCA_UDP, true, makeVisca},
     {PROTOCOL_VISCA_TCP, true, makeVisca},
     {PROTOCOL_SONY_VISCA_UDP, true, makeVisca},

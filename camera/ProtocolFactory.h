@@ -6,8 +6,8 @@
 #include <pthread.h>
 
 #include "camera/ConnectInfo.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 
 // Defined by the VISCA library and the ONVIF client; both must be declared as `struct` of these names.
 struct VISCAClient_t;

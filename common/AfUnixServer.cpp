@@ -404,9 +404,7 @@ int connectAfUnixServer(const char *path)
     return fd;
 }
 
-namespace {
-
-int writeAll(int fd, const void *data, size_t len)
+int sendAllBytes(int fd, const void *data, size_t len)
 {
     const unsigned char *p = static_cast<const unsigned char *>(data);
     while (len > 0) {
@@ -423,8 +421,6 @@ int writeAll(int fd, const void *data, size_t len)
     return 0;
 }
 
-} // namespace
-
 int sendAfUnixMessage(int fd, void *header, const void *payload, int len)
 {
     if (fd < 0 || header == nullptr || len < 0 || (len > 0 && payload == nullptr) ||
@@ -436,10 +432,10 @@ int sendAfUnixMessage(int fd, void *header, const void *payload, int len)
     for (int i = 0; i < 4; i++) {
         h[4 + i] = static_cast<unsigned char>(total >> (8 * i));
     }
-    if (writeAll(fd, h, AF_UNIX_DISP_EV_HEADER_LEN) != 0) {
+    if (sendAllBytes(fd, h, AF_UNIX_DISP_EV_HEADER_LEN) != 0) {
         return -1;
     }
-    if (len > 0 && writeAll(fd, payload, static_cast<size_t>(len)) != 0) {
+    if (len > 0 && sendAllBytes(fd, payload, static_cast<size_t>(len)) != 0) {
         return -1;
     }
     return 0;
@@ -464,25 +460,50 @@ int waitAfUnixReadable(int fd, int timeoutSec)
     }
 }
 
+int recvAfUnixBytes(int fd, void *buf, int len, int timeoutMs)
+{
+    if (fd < 0 || buf == nullptr || len <= 0) {
+        return 0;
+    }
+    unsigned char *p = static_cast<unsigned char *>(buf);
+    long long deadline = nowMs() + (timeoutMs > 0 ? timeoutMs : 0);
+    int got = 0;
+    while (got < len) {
+        long long left = deadline - nowMs();
+        struct pollfd pfd = {fd, POLLIN, 0};
+        int rc = poll(&pfd, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (rc < 0 && errno == EINTR) {
+            continue;
+        }
+        if (rc <= 0) {
+            if (rc == 0) {
+                errno = ETIMEDOUT;
+            }
+            break;
+        }
+        ssize_t n = recv(fd, p + got, static_cast<size_t>(len - got), 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ECONNRESET;
+            }
+            break;
+        }
+        got += static_cast<int>(n);
+    }
+    return got;
+}
+
 int waitAfUnixAck(int fd, int timeoutSec)
 {
     if (waitAfUnixReadable(fd, timeoutSec) != 0) {
         return -1;
     }
     unsigned char header[AF_UNIX_DISP_EV_HEADER_LEN];
-    size_t got = 0;
-    while (got < sizeof(header)) {
-        if (got > 0 && waitAfUnixReadable(fd, timeoutSec) != 0) {
-            return -1;
-        }
-        ssize_t n = recv(fd, header + got, sizeof(header) - got, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return -1;
-        }
-        got += static_cast<size_t>(n);
+    if (recvAfUnixBytes(fd, header, sizeof(header), timeoutSec * 1000) != static_cast<int>(sizeof(header))) {
+        return -1;
     }
     return header[9] == 0 ? 0 : -1;
 }

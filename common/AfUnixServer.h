@@ -3,6 +3,7 @@
 // channel) whose little-endian word at offset 4 is the total message length, then the payload.
 #pragma once
 
+#include <cstddef>
 #include <pthread.h>
 
 #define AF_UNIX_SERVER_RECV_BUF_LEN 40960 // the largest message accepted
@@ -52,7 +53,12 @@ int connectAfUnixServer(const char *path);
 int sendAfUnixMessage(int fd, void *header, const void *payload, int len);
 // 0 when fd becomes readable within timeoutSec seconds, else -1.
 int waitAfUnixReadable(int fd, int timeoutSec);
+// Reads until len bytes came, the peer closed, an error, or timeoutMs passed (all of the read): the
+// bytes received, 0..len. Short of len, errno tells why (ETIMEDOUT, ECONNRESET for a close).
+int recvAfUnixBytes(int fd, void *buf, int len, int timeoutMs);
 // Waits like waitAfUnixReadable, reads a 144-byte header: 0 when all of it came and its failure
 // byte (offset 9) is 0, else -1.
 int waitAfUnixAck(int fd, int timeoutSec);
 void closeAfUnixClient(int fd);
+// Writes all len bytes (no SIGPIPE; interrupted writes go on): 0, or -1 when the peer or the write fails.
+int sendAllBytes(int fd, const void *data, size_t len);

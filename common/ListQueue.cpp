@@ -21,6 +21,7 @@ ListQueue *_initListQueue(int maxCount, unsigned char locked)
     queue->count = 0;
     queue->maxCount = maxCount;
     queue->locked = locked ? 1 : 0;
+    queue->release = nullptr;
     if (queue->locked && pthread_mutex_init(&queue->mutex, nullptr) != 0) {
         free(queue);
         return nullptr;
@@ -29,6 +30,15 @@ ListQueue *_initListQueue(int maxCount, unsigned char locked)
 }
 
 namespace {
+void releaseNode(ListQueue *queue, void *node)
+{
+    if (queue->release != nullptr) {
+        queue->release(node);
+    } else {
+        free(node);
+    }
+}
+
 void lockQueue(ListQueue *queue)
 {
     if (queue->locked) {
@@ -43,6 +53,13 @@ void unlockQueue(ListQueue *queue)
     }
 }
 } // namespace
+
+void _setListQueueRelease(ListQueue *queue, void (*release)(void *node))
+{
+    if (queue != nullptr) {
+        queue->release = release;
+    }
+}
 
 int _pushListQueue(ListQueue *queue, void *n)
 {
@@ -81,7 +98,7 @@ int _pushListQueueKeeping(ListQueue *queue, void *n, int (*keep)(const void *nod
             if (queue->tail == victim) {
                 queue->tail = before;
             }
-            free(victim);
+            releaseNode(queue, victim);
             queue->count--;
         }
         if (queue->tail == nullptr) {
@@ -149,7 +166,7 @@ void _destroyListQueue(ListQueue *queue)
     }
     void *node;
     while ((node = _popListQueue(queue)) != nullptr) {
-        free(node);
+        releaseNode(queue, node);
     }
     if (queue->locked) {
         pthread_mutex_destroy(&queue->mutex);

@@ -32,6 +32,7 @@
 #define PATH_EXPORT_SH "/mnt/mtd/oem/bin/export.sh"
 #define PATH_IMPORT_SH "/mnt/mtd/oem/bin/import.sh"
 #define PATH_AVAHI_RESOLVE "/mnt/mtd/oem/bin/avahi-resolve"
+#define PATH_DATE "/bin/date" // a recording stand-in inside the sandbox
 
 // Devices
 #define PATH_TTY_CAMERA "/dev/ttyAMA1"

@@ -79,9 +79,14 @@ int runShellCommand(const char *command)
         return -1;
     }
     const char *argv[] = {"/bin/sh", "-c", command, nullptr};
+    return runCommand(argv);
+}
+
+int runCommand(const char *const argv[])
+{
     pid_t pid = -1;
     if (spawnClean(argv, SpawnOptions(), &pid) != 0) {
-        LOG_ERR("posix_spawn %s fail", command);
+        LOG_ERR("posix_spawn %s fail", argv != nullptr && argv[0] != nullptr ? argv[0] : "");
         return -1;
     }
     int status = 0;

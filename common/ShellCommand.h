@@ -23,6 +23,10 @@ struct SpawnOptions {
     bool ownProcessGroup = false; // a process group of its own, so a time-out can stop all of it
 };
 
+// Runs argv[0] (a path) with argument vector argv like spawnClean and waits for it: its wait status,
+// or -1 when it could not be started or its status is gone.
+int runCommand(const char *const argv[]);
+
 // Starts argv[0] (a path, run with argument vector argv) with an empty signal mask, default actions
 // for every catchable signal and no descriptor of ours beyond 0, 1 and 2. 0 and the child in *pid, or -1.
 int spawnClean(const char *const argv[], const SpawnOptions &options, pid_t *pid);

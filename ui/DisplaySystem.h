@@ -1,41 +1,65 @@
-// Frame of the LCD user interface as the controller sees it: three entry points that only queue a
-// request and return (refreshUi, setPromptMsg, forwardInputEventNode) and clearUiQueues.
-// (Stand-in until the display lands: every request is recorded in order, up to
-// DISPLAY_REQUEST_LOG_MAX with the oldest dropped, so tests can read what the controller asked for;
-// nothing is painted, and the only page it "shows" is the control page, once asked for it.)
+// Frame of the LCD user interface. The controller reaches it through three entry points that only
+// queue a heap node and return (refreshUi, setPromptMsg, forwardInputEventNode) and clearUiQueues;
+// four threads of the display take the nodes off: REFRESH_UI paints (Display320240), HANDLE_PROMPT
+// applies the prompt timing, DISP_INPUT_EV runs the menu key handlers, NUM_PAN_TIMER is the
+// multi-tap clock of the field editor.
 //
-// Threads: every entry point may be called from any thread; mMutex guards mRequests.
+// Threads: the entry points may be called from any thread. mMutex guards the three queue pointers,
+// every push and pop, the init and deinit bodies and mEditor; it is held for nothing else (no
+// painting, no sleep). The running bytes are written by the thread that calls run/stop and read by
+// the display threads once per period. mLastDirection belongs to DISP_INPUT_EV.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <pthread.h>
-#include <vector>
 
+#include "common/ListQueue.h"
 #include "ui/DisplayCodes.h"
 
+class MenuInputEditor;
 class SysStatus;
 
-enum DisplayRequestKind {
-    DISPLAY_REQUEST_REFRESH = 1,
-    DISPLAY_REQUEST_PROMPT = 2,
-    DISPLAY_REQUEST_INPUT = 3,
-    DISPLAY_REQUEST_CLEAR = 4, // clearUiQueues
+// The display language of the whole process: 0 English, 1 Chinese. Every painter picks its text by it.
+extern int32_t gDisplayLanguage;
+
+// A paint request; the consumer that pops it frees data and node (freeRefreshNode).
+struct RefreshNode {
+    ListQueueNode *next;
+    int32_t dataLen; // 0: no data
+    void *data;      // heap copy of the caller's bytes, or NULL
+    int32_t code;    // RefreshCode
 };
 
-// One recorded request: the refresh or prompt code (or the input type), the prompt type (or the
-// input state) and a copy of the data.
-struct DisplayRequest {
-    int kind;
-    int code;
-    int type;
-    std::vector<uint8_t> data;
+// A prompt waiting for its timing rule; freed like a RefreshNode (freePromptNode).
+struct PromptNode {
+    ListQueueNode *next;
+    int32_t code; // RefreshCode
+    int32_t type; // PromptType
+    int32_t dataLen;
+    void *data;
 };
 
-#define DISPLAY_REQUEST_LOG_MAX 512
+void freeRefreshNode(void *node);
+void freePromptNode(void *node);
+
+#define DISPLAY_QUEUE_MAX 16
+#define DISPLAY_INPUT_MAX_AGE_MS 600
+#define PROMPT_CLEAR_AFTER_MS 500
+
+class DisplaySystem;
+typedef void (DisplaySystem::*DisplayInputHandler)(const DisplayInputNode *node);
+struct DisplayInputRow {
+    int32_t type; // DisplayInputType
+    DisplayInputHandler handler;
+};
+#define DISPLAY_INPUT_TABLE_ROWS 19
+extern const DisplayInputRow DISPLAY_INPUT_TABLE[DISPLAY_INPUT_TABLE_ROWS];
 
 class DisplaySystem {
 public:
-    // status: the controller's status store (not owned); language: 0 English, 1 Chinese.
+    // status: the controller's status store (not owned); language: 0 English, 1 Chinese (stored in
+    // gDisplayLanguage).
     DisplaySystem(SysStatus *status, int language);
     virtual ~DisplaySystem();
     DisplaySystem(const DisplaySystem &) = delete;
@@ -45,26 +69,61 @@ public:
     virtual int deinit();
     virtual int run();
     virtual int stop();
+    // Menu keys; the base does nothing, the menu pages answer.
+    virtual void onKey34(const DisplayInputNode *node);
+    virtual void onBack(const DisplayInputNode *node);
+    virtual void onEnter(const DisplayInputNode *node);
+    virtual void onMoveUp(const DisplayInputNode *node);
+    virtual void onMoveDown(const DisplayInputNode *node);
+    virtual void onMoveLeft(const DisplayInputNode *node);
+    virtual void onMoveRight(const DisplayInputNode *node);
+    virtual void onMoveCenter(const DisplayInputNode *node);
+    virtual void onJoystickButton(const DisplayInputNode *node);
 
-    // -1 when len >= 1 and data is NULL; else the request is taken (data copied) and 0.
+    // Entry points of the controller: 0, or -1 when len >= 1 and data is NULL or the node cannot be
+    // made or queued. The data is copied.
     int refreshUi(RefreshCode code, const void *data, int len);
     int setPromptMsg(RefreshCode code, PromptType type, const void *data, int len);
-    // -1 for NULL; else a copy of the node is taken and 0.
+    // -1 for NULL; else a copy of the node, stamped now, is queued.
     int forwardInputEventNode(const DisplayInputNode *node);
-    // Drops the waiting prompt and refresh requests (the menus' keys stay).
+    // Drops the waiting prompts and paint requests (the menus' keys stay), so a page change is not
+    // painted over by stale status texts.
     void clearUiQueues();
 
-    // Stand-in only: a copy of the requests recorded so far, oldest first; and forgetting them.
-    std::vector<DisplayRequest> requests();
-    void clearRequests();
+    // Looks the node's type up in DISPLAY_INPUT_TABLE and calls its handler; 0, or -1 for no row.
+    int dispatchDisplayInput(const DisplayInputNode *node);
+    void onDigitInput(const DisplayInputNode *node);
+    MenuInputEditor *editor() { return mEditor; }
 
 protected:
+    // Pushes a node under mMutex (the queue pointer is read under it too); on failure the node is
+    // released and -1 returned.
+    int pushNode(ListQueue *const *queue, void *node, void (*release)(void *));
+    int initLcd();
+    int initQueue();
+    void freeQueues();
+    // The bodies of HANDLE_PROMPT, DISP_INPUT_EV and NUM_PAN_TIMER; Display320240::run starts them.
+    static void *handlePromptThread(void *arg);
+    static void *dispInputEvThread(void *arg);
+    static void *numPanTimerThread(void *arg);
+    void handlePromptLoop();
+    void dispInputEvLoop();
+    void numPanTimerLoop();
+
+    uint8_t mPromptPending;
     SysStatus *mStatus; // not owned
-    int mLanguage;
-
-private:
-    void record(DisplayRequest request);
-
+    std::atomic<uint8_t> mNumPanTimerRunning;
+    std::atomic<uint8_t> mRefreshUiRunning;
+    std::atomic<uint8_t> mHandlePromptRunning;
+    std::atomic<uint8_t> mDispInputEvRunning;
+    ListQueue *mRefreshQueue;
+    ListQueue *mPromptQueue;
+    ListQueue *mInputQueue;
     pthread_mutex_t mMutex;
-    std::vector<DisplayRequest> mRequests; // guarded by mMutex
+    pthread_t mNumPanTimerThread;
+    pthread_t mRefreshUiThread;
+    pthread_t mHandlePromptThread;
+    pthread_t mDispInputEvThread;
+    MenuInputEditor *mEditor; // owned
+    int32_t mLastDirection;
 };

@@ -12,7 +12,7 @@
 #include <pthread.h>
 
 // Tour records only: the editor fills the tour forms that travel in a CtrlParam.
-#include "camera/CtrlParam.h"
+#include "common/CtrlParam.h"
 
 enum EditorField : int32_t {
     EDIT_FIELD_STATIC_IP = 1,

@@ -16,11 +16,16 @@
 
 #include "input/McuFrame.h"
 #include "sim/keypad/KeypadSimProtocol.h"
+#include "sim/keypad/KeypadSimText.h"
 
 namespace {
 const uint8_t HEAD = 0xFF;
 const int FRAME = 6;
 const int MAX_KEY = 33;
+const uint8_t IAP_SYNC_BYTE = 0x7F;
+// What the application sends as it jumps into the boot loader; not an ACK, so a controller that
+// skipped it would take it for a refused synchronisation.
+const uint8_t GOTO_IAP_ANSWER = 0x00;
 
 long long monotonicMs()
 {
@@ -43,35 +48,11 @@ uint8_t sumOf(const uint8_t *bytes)
     return static_cast<uint8_t>((bytes[1] + bytes[2] + bytes[3] + bytes[4]) & 0xFF);
 }
 
-std::string hex(const uint8_t *bytes, size_t len)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < len; i++) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0x0F];
-    }
-    return out;
-}
 
-bool parseNumber(const std::string &word, long *out)
-{
-    if (word.empty()) {
-        return false;
-    }
-    char *end = nullptr;
-    errno = 0;
-    long v = strtol(word.c_str(), &end, 0);
-    if (errno != 0 || end == nullptr || *end != '\0') {
-        return false;
-    }
-    *out = v;
-    return true;
-}
 
 bool parseByte(const std::string &word, long *out)
 {
-    return parseNumber(word, out) && *out >= 0 && *out <= 255;
+    return keypadSimNumber(word, out) && *out >= 0 && *out <= 255;
 }
 
 bool parseHexByte(const std::string &word, uint8_t *out)
@@ -117,7 +98,8 @@ const InjectVerb INJECT_VERBS[] = {
 KeypadSim::KeypadSim()
     : mMaster(-1), mSlave(-1), mListen(-1), mCapture(nullptr), mLog(nullptr), mQuit(false), mCommits(0),
       mHardwareType(MCU_HW_TYPE_KEYPAD), mFeatures(0), mAnswers(true), mCalValid(true), mJoyX(515),
-      mJoyY(516), mJoyZ(517), mRocker(518), mVersionEcho(true), mVersion{0, 0, 0, 0}, mTone(-1)
+      mJoyY(516), mJoyZ(517), mRocker(518), mVersionEcho(true), mVersion{0, 0, 0, 0}, mTone(-1), mInBoot(false),
+      mBoot([this](const char *kind, const uint8_t *bytes, size_t len) { addError(kind, bytes, len); })
 {
     memset(mLit, 0, sizeof(mLit));
     memset(mPending, 0, sizeof(mPending));
@@ -266,9 +248,46 @@ void KeypadSim::onUartReadable()
         fwrite(buf, 1, static_cast<size_t>(got), mCapture);
         fflush(mCapture);
     }
-    mRx.insert(mRx.end(), buf, buf + got);
+    for (ssize_t i = 0; i < got; i++) {
+        if (mInBoot) {
+            onBootByte(buf[i]);
+        } else {
+            onAppByte(buf[i]);
+        }
+    }
+}
+
+void KeypadSim::setBootMode(bool on)
+{
+    mInBoot = on;
+    mRx.clear();
+    if (on) {
+        mBoot.enter();
+    }
+}
+
+void KeypadSim::onBootByte(uint8_t byte)
+{
+    std::vector<uint8_t> out;
+    bool started = mBoot.onByte(byte, monotonicMs(), &out);
+    if (!out.empty()) {
+        sendToController(out.data(), out.size(), static_cast<int>(out.size()), 0);
+    }
+    if (started) {
+        setBootMode(false);
+    }
+}
+
+void KeypadSim::onAppByte(uint8_t byte)
+{
+    // The application ignores the boot loader's synchronisation byte: that silence is how the
+    // controller learns that the application runs.
+    if (mRx.empty() && byte == IAP_SYNC_BYTE) {
+        return;
+    }
+    mRx.push_back(byte);
     // The controller writes each frame whole; a frame cut short waits here for its rest.
-    while (!mRx.empty()) {
+    while (!mRx.empty() && !mInBoot) {
         if (mRx[0] != HEAD) {
             addError("junk", mRx.data(), 1);
             mRx.erase(mRx.begin());
@@ -387,6 +406,10 @@ void KeypadSim::onControllerFrame(const uint8_t *f)
         mCommits++;
         memcpy(mLit, mPending, sizeof(mLit));
         break;
+    case MCU_CMD_GOTO_IAP:
+        setBootMode(true);
+        sendToController(&GOTO_IAP_ANSWER, 1, 1, 0);
+        break;
     default:
         break;
     }
@@ -429,7 +452,7 @@ int KeypadSim::sendToController(const uint8_t *bytes, size_t len, int chunk, int
 
 void KeypadSim::addError(const char *kind, const uint8_t *bytes, size_t len)
 {
-    std::string e = std::string(kind) + ":" + hex(bytes, len);
+    std::string e = std::string(kind) + ":" + keypadSimHexWord(bytes, len);
     mErrors.push_back(e);
     if (mLog != nullptr) {
         fprintf(mLog, "%lld err %s\n", monotonicMs(), e.c_str());
@@ -440,7 +463,7 @@ void KeypadSim::addError(const char *kind, const uint8_t *bytes, size_t len)
 void KeypadSim::logLine(const char *dir, const uint8_t *bytes, size_t len)
 {
     if (mLog != nullptr) {
-        fprintf(mLog, "%lld %s %s\n", monotonicMs(), dir, hex(bytes, len).c_str());
+        fprintf(mLog, "%lld %s %s\n", monotonicMs(), dir, keypadSimHexWord(bytes, len).c_str());
         fflush(mLog);
     }
 }
@@ -481,7 +504,7 @@ std::string KeypadSim::listFrames() const
 {
     std::string out = "ok " + std::to_string(mFrames.size());
     for (const Frame &f : mFrames) {
-        out += " " + hex(f.bytes, FRAME) + "@" + std::to_string(f.ms);
+        out += " " + keypadSimHexWord(f.bytes, FRAME) + "@" + std::to_string(f.ms);
     }
     return out;
 }
@@ -530,7 +553,15 @@ std::string KeypadSim::onCommand(const std::string &line)
         mFrames.clear();
         mErrors.clear();
         mCommits = 0;
+        mBoot.clearLog();
         return "ok";
+    }
+    if (verb == "mode") {
+        return mInBoot ? "ok boot" : "ok app";
+    }
+    std::string bootReply;
+    if (mBoot.onCommand(words, &bootReply)) {
+        return bootReply;
     }
     if (verb == "quit") {
         mQuit = true;
@@ -557,7 +588,7 @@ std::string KeypadSim::onCommand(const std::string &line)
     std::vector<long> args;
     for (size_t i = 1; i < words.size(); i++) {
         long v;
-        if (!parseNumber(words[i], &v)) {
+        if (!keypadSimNumber(words[i], &v)) {
             return "err bad number " + words[i];
         }
         args.push_back(v);
@@ -643,6 +674,13 @@ std::string KeypadSim::onSet(const std::vector<std::string> &words)
         (name == "answers" ? mAnswers : mCalValid) = on;
         return "ok";
     }
+    if (name == "mode") {
+        if (words[2] != "app" && words[2] != "boot") {
+            return "err set mode app|boot";
+        }
+        setBootMode(words[2] == "boot");
+        return "ok";
+    }
     if (name == "version") {
         if (words.size() == 3 && words[2] == "echo") {
             mVersionEcho = true;
@@ -662,7 +700,7 @@ std::string KeypadSim::onSet(const std::vector<std::string> &words)
         return "ok";
     }
     long v;
-    if (!parseNumber(words[2], &v)) {
+    if (!keypadSimNumber(words[2], &v)) {
         return "err bad number " + words[2];
     }
     if (name == "hwtype" || name == "features") {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/keypad/KeypadBootLoader.h"
+
 class KeypadSim {
 public:
     KeypadSim();
@@ -28,6 +30,8 @@ public:
     void setHardwareType(uint8_t type) { mHardwareType = type; }
     void setFeatures(uint8_t features) { mFeatures = features; }
     void setAnswers(bool on) { mAnswers = on; }
+    // Starts in the boot loader, as after an update that was cut short.
+    void setBootMode(bool on);
 
 private:
     struct Client {
@@ -40,6 +44,8 @@ private:
     };
 
     void onUartReadable();
+    void onAppByte(uint8_t byte);
+    void onBootByte(uint8_t byte);
     void onControllerFrame(const uint8_t *bytes);
     void checkParams(const uint8_t *bytes);
     void applyLed(uint8_t key, bool on);
@@ -84,4 +90,8 @@ private:
     int mTone;           // -1 unset, 0 off, 1 on
     bool mLit[34];       // key lights 1..33 as shown
     bool mPending[34];   // as set, waiting for the commit in commit mode
+
+    // The firmware runs either the application (frames) or the boot loader (its byte strings).
+    bool mInBoot;
+    KeypadBootLoader mBoot;
 };

@@ -26,14 +26,37 @@
 //   set calvalid 0|1   valid flag of the calibration answers
 //   set answers on|off off: a silent microcontroller that answers nothing
 //   set version echo | set version PROTO MAJOR MINOR TYPE   answers to the version queries
+// Boot loader (firmware update). The application ignores a lone 7F; on FF 82 00 00 00 82 it sends one
+// byte 00 and jumps into the boot loader, which waits for 7F, then speaks the USART boot-loader
+// framing: ACK 79, NACK 1F, command byte and complement, 5-byte addresses (big-endian, XOR), GET
+// (ACK, N, version, N command bytes, ACK), type query 53 AC (ACK, type, 14 bytes 00, ACK), erase
+// 43 BC by range (ACK, start ACK, end ACK, done ACK), write 31 CE (ACK, address ACK, block: count
+// 1..16, bytes, XOR of count and bytes, ACK), GO 21 DE (ACK, address ACK; 00009000 starts the
+// application). Flash: 65536 bytes addressed from 0, 00 (the old application) until erased to FF; a
+// write onto unerased bytes is refused. A command left unfinished for 1 s is dropped.
+//   mode               ok app|boot
+//   set mode app|boot  (also --boot at start)
+//   set boottype T     the type answer (default 0x1A)
+//   set bootversion V  the version in the GET answer (default 0x10)
+//   set getlen N       byte 0 of the GET answer (default 13: 16 bytes in all)
+//   fault nack|silent POINT [N]   refuse (NACK) or lose the acknowledgement at POINT, the Nth time
+//                      (every time without N); points: ident get gettype erase erase-start
+//                      erase-end erase-done write write-addr write-data go go-addr
+//   fault clear
+//   iap                ok N EVENT ...      ident get gettype erase:START-END write:ADDR:COUNT
+//                                          go:ADDR, nack:POINT, lost:POINT (addresses 8 hex digits)
+//   flash OFF LEN      ok HEX              LEN (1..4096) flash bytes from OFF
 // Read what the controller sent (each frame checked for head, sum, command and unused parameters):
 //   frames             ok N HEX@MS ...     every frame with a good sum, 12 hex digits, monotonic ms
 //   count              ok N
-//   errors             ok N KIND:HEX ...   junk:XX, sum:FRAME, cmd:FRAME, param:FRAME
+//   errors             ok N KIND:HEX ...   junk:XX, sum:FRAME, cmd:FRAME, param:FRAME; in the boot
+//                                          loader iapjunk, iapcmd, iapaddr, iaprange, iaplen,
+//                                          iapxor, unerased, iapgap
 //   leds               ok K ...            keys whose light is on (after the commit in commit mode)
 //   tone               ok on|off|unset
 //   commits            ok N                commit frames received
-//   clear              ok                  forgets frames, errors and commits (not the lights)
+//   clear              ok                  forgets frames, errors, commits and the boot-loader log
+//                                          (not the lights, the flash or the faults)
 //   quit               ok                  the simulator ends
 #pragma once
 

@@ -1,6 +1,6 @@
 // keypad_sim: the keypad microcontroller on a pty for tests and the sandbox run.
 // Usage: keypad_sim --link PATH [--control SOCKET] [--capture FILE] [--log FILE]
-//                   [--hwtype N] [--features N] [--silent]
+//                   [--hwtype N] [--features N] [--silent] [--boot]
 // Runs until SIGTERM or SIGINT, or a "quit" on the control socket (see KeypadSimProtocol.h).
 #include <csignal>
 #include <cstdio>
@@ -17,7 +17,7 @@ void onStop(int) { gStop = 1; }
 int usage()
 {
     fprintf(stderr, "usage: keypad_sim --link PATH [--control SOCKET] [--capture FILE] [--log FILE]\n"
-                    "                  [--hwtype N] [--features N] [--silent]\n");
+                    "                  [--hwtype N] [--features N] [--silent] [--boot]\n");
     return 2;
 }
 } // namespace
@@ -33,6 +33,10 @@ int main(int argc, char **argv)
         const char *opt = argv[i];
         if (strcmp(opt, "--silent") == 0) {
             sim.setAnswers(false);
+            continue;
+        }
+        if (strcmp(opt, "--boot") == 0) {
+            sim.setBootMode(true);
             continue;
         }
         if (i + 1 >= argc) {

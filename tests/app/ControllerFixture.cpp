@@ -175,7 +175,9 @@ TestKeyboard::TestKeyboard(const std::string &dbPath)
     DatabaseVideoConf *db = new DatabaseVideoConf(dbPath.c_str());
     db->init();
     mDatabase = db;
-    mDisplay = new DisplaySystem(mStatus, 0);
+    QueueDisplay *display = new QueueDisplay(mStatus);
+    display->forget();
+    mDisplay = display;
     setConnectFactory(standInConnect);
 }
 
@@ -204,7 +206,7 @@ int32_t TestKeyboard::intData(const DisplayRequest &request)
 
 std::vector<DisplayRequest> TestKeyboard::requests()
 {
-    DisplaySystem *d = display();
+    QueueDisplay *d = dynamic_cast<QueueDisplay *>(display());
     return d != nullptr ? d->requests() : std::vector<DisplayRequest>();
 }
 
@@ -235,10 +237,86 @@ std::string TestKeyboard::requestText()
 
 void TestKeyboard::forgetRequests()
 {
-    DisplaySystem *d = display();
+    QueueDisplay *d = dynamic_cast<QueueDisplay *>(display());
     if (d != nullptr) {
-        d->clearRequests();
+        d->forget();
     }
+}
+
+namespace {
+// The stale requests forget() leaves: a code the controller never sends through both queues at once.
+constexpr int STALE_CODE = REFRESH_UI_EVENT_91;
+constexpr int STALE_LEN = 3;
+
+std::vector<uint8_t> nodeData(const void *data, int len)
+{
+    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    return len > 0 && bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + len) : std::vector<uint8_t>();
+}
+
+// Copies of a queue's nodes, under the queue's own lock (controller threads may push meanwhile).
+template <typename Node, typename Fn> void eachNode(ListQueue *queue, Fn fn)
+{
+    if (queue == nullptr) {
+        return;
+    }
+    pthread_mutex_lock(&queue->mutex);
+    for (ListQueueNode *n = queue->head; n != nullptr; n = n->next) {
+        fn(*reinterpret_cast<Node *>(n));
+    }
+    pthread_mutex_unlock(&queue->mutex);
+}
+} // namespace
+
+QueueDisplay::QueueDisplay(SysStatus *status) : Display320240VideoConf(status, 0)
+{
+    initQueue();
+}
+
+void QueueDisplay::forget()
+{
+    clearUiQueues();
+    void *node;
+    while ((node = _popListQueue(mInputQueue)) != nullptr) {
+        free(node);
+    }
+    static const uint8_t stale[STALE_LEN] = {1, 2, 3};
+    refreshUi(static_cast<RefreshCode>(STALE_CODE), stale, STALE_LEN);
+    setPromptMsg(static_cast<RefreshCode>(STALE_CODE), PROMPT_SHOW_ALWAYS, stale, STALE_LEN);
+}
+
+std::vector<DisplayRequest> QueueDisplay::requests()
+{
+    std::vector<DisplayRequest> refreshes;
+    std::vector<DisplayRequest> prompts;
+    std::vector<DisplayRequest> inputs;
+    bool staleRefresh = false;
+    bool stalePrompt = false;
+    eachNode<RefreshNode>(mRefreshQueue, [&](const RefreshNode &n) {
+        if (n.code == STALE_CODE && n.dataLen == STALE_LEN) {
+            staleRefresh = true;
+            return;
+        }
+        refreshes.push_back({DISPLAY_REQUEST_REFRESH, n.code, 0, nodeData(n.data, n.dataLen)});
+    });
+    eachNode<PromptNode>(mPromptQueue, [&](const PromptNode &n) {
+        if (n.code == STALE_CODE && n.dataLen == STALE_LEN) {
+            stalePrompt = true;
+            return;
+        }
+        prompts.push_back({DISPLAY_REQUEST_PROMPT, n.code, n.type, nodeData(n.data, n.dataLen)});
+    });
+    eachNode<DisplayInputNode>(mInputQueue, [&](const DisplayInputNode &n) {
+        inputs.push_back({DISPLAY_REQUEST_INPUT, n.type, n.state, {}});
+    });
+    std::vector<DisplayRequest> out;
+    if (!staleRefresh && !stalePrompt) {
+        out.push_back({DISPLAY_REQUEST_CLEAR, 0, 0, {}});
+    }
+    out.insert(out.end(), refreshes.begin(), refreshes.end());
+    out.insert(out.end(), prompts.begin(), prompts.end());
+    out.insert(out.end(), inputs.begin(), inputs.end());
+    return out;
 }
 
 DeviceInfo pelcoRecord(int channel, int address)

@@ -1,6 +1,7 @@
 // A controller for tests of the camera gate and the input loop: the real KeyboardVideoConf with a
-// status store, a device store on a temporary SQLite file, the stand-in display, and stand-in
-// cameras made by a stand-in connection factory. The cameras keep the one-command-at-a-time rule of
+// status store, a device store on a temporary SQLite file, the real display with its queues but
+// without its threads and LCD (so what the controller asked for waits in the queues for the test to
+// read), and stand-in cameras made by a stand-in connection factory. The cameras keep the one-command-at-a-time rule of
 // the real ones (a busy object answers CTRL_RESULT_FAIL at once) and record what they were asked.
 #pragma once
 
@@ -10,14 +11,42 @@
 
 #include "app/KeyboardVideoConf.h"
 #include "camera/ConnectInfo.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "camera/ProtocolFactory.h"
 #include "input/InputSystem.h"
 #include "tests/store/StoreTestUtil.h"
-#include "ui/DisplaySystem.h"
+#include "ui/Display320240VideoConf.h"
 
 namespace apptest {
+
+// What waits in the display's queues. The relative order of the three queues is not kept: a request
+// list holds the clearing mark first (the queues were cleared since the last forgetRequests), then
+// the paint requests, the prompts and the menu keys, each in their queue's order.
+enum DisplayRequestKind {
+    DISPLAY_REQUEST_REFRESH = 1,
+    DISPLAY_REQUEST_PROMPT = 2,
+    DISPLAY_REQUEST_INPUT = 3,
+    DISPLAY_REQUEST_CLEAR = 4, // clearUiQueues ran
+};
+
+// The refresh or prompt code (or the input type), the prompt type (or the input state), the data.
+struct DisplayRequest {
+    int kind;
+    int code;
+    int type;
+    std::vector<uint8_t> data;
+};
+
+// The real display, not started: its queues exist, nothing takes the nodes off. forget() empties
+// them and leaves one stale paint request and one stale prompt behind; when both are gone, the
+// controller cleared the queues.
+class QueueDisplay : public Display320240VideoConf {
+public:
+    explicit QueueDisplay(SysStatus *status);
+    void forget();
+    std::vector<DisplayRequest> requests();
+};
 
 enum CameraOp { OP_PTZ = 1, OP_IMAGE = 2, OP_MENU = 3, OP_OTHER = 4 };
 
@@ -80,6 +109,7 @@ public:
     void stopInputLoop();
     const int32_t *customToggles() const { return mCustomToggle; }
     int32_t *customToggles() { return mCustomToggle; }
+    LoginCache &loginCache() { return mLoginCache; }
 
     // What the display was asked for; intData is a request's 4-byte value, -1 when it has none.
     static int32_t intData(const DisplayRequest &request);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "camera/CtrlCmd.h"
+#include "common/CtrlCmd.h"
 #include "input/KeyCode.h"
 
 namespace {

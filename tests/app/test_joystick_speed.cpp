@@ -5,7 +5,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "camera/CtrlParam.h"
+#include "common/CtrlParam.h"
 #include "input/KeyCode.h"
 #include "input/McuFrame.h"
 #include "store/DeviceInfo.h"

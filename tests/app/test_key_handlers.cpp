@@ -260,8 +260,9 @@ TEST_F(KeyHandlers, ExposureCycleMovesOnWhateverTheCameraSays)
                                                     CTRL_IMAGE_AE_IRIS_PRIORITY, CTRL_IMAGE_AE_MANUAL,
                                                     CTRL_IMAGE_AE_AUTO, CTRL_IMAGE_AE_BRIGHT}));
     EXPECT_EQ(kb->status()->getExposureMode(), 4);
-    // Each failure is shown by the gate after the mode's own prompt.
-    EXPECT_EQ(kb->requestText().substr(0, 10), "P40 84 P41");
+    // Each failure is shown by the gate beside the mode's own prompt (the paint requests come first
+    // in the text: the display's queues keep no order between them).
+    EXPECT_EQ(kb->requestText(), "84 84 84 84 84 84 P40 P41 P42 P39 P38 P40");
 }
 
 TEST_F(KeyHandlers, ExposureKnobFollowsTheSelector)
@@ -357,14 +358,15 @@ TEST_F(KeyHandlers, CameraKeyConnectsItsChannel)
     ASSERT_EQ(storeDevice(kb->database(), &third), 0);
     dispatch(keyPress(KEYCODE_CAM_3));
     std::vector<DisplayRequest> r = kb->requests();
-    // The page change first drops what the display still had queued.
+    // The page change first drops what the display still had queued, the camera number it was
+    // asked for a moment before included; the control page shows the new camera.
     ASSERT_GE(r.size(), 2u);
     EXPECT_EQ(r[0].kind, DISPLAY_REQUEST_CLEAR);
-    EXPECT_EQ(r[1].code, REFRESH_CAM);
-    ASSERT_EQ(r[1].data.size(), 4u);
-    int32_t channel;
-    memcpy(&channel, r[1].data.data(), 4);
-    EXPECT_EQ(channel, 3);
+    EXPECT_EQ(r[1].code, REFRESH_SHOW_CONTROL_PAGE);
+    ASSERT_EQ(r[1].data.size(), sizeof(DeviceInfo));
+    DeviceInfo shown;
+    memcpy(&shown, r[1].data.data(), sizeof(shown));
+    EXPECT_EQ(shown.channel, 3);
     EXPECT_EQ(kb->status()->getCurrentChannel(), 3);
     ASSERT_FALSE(cameraScript().connects.empty());
     EXPECT_EQ(cameraScript().connects.back().address, 4);
@@ -390,24 +392,29 @@ TEST_F(KeyHandlers, MatrixCycle)
     SysStatus *s = kb->status();
     size_t connects = cameraScript().connects.size();
     s->setMatrixKey(5);
+    kb->forgetRequests();
     kb->cycleMatrixMode();
     EXPECT_EQ(s->getMatrixMode(), MATRIX_MODE_MATRIX);
     EXPECT_EQ(s->getMatrixKey(), 0);
+    EXPECT_EQ(kb->requestText(), "P107");
     s->setMatrixKey(6);
+    kb->forgetRequests();
     kb->cycleMatrixMode();
     EXPECT_EQ(s->getMatrixMode(), MATRIX_MODE_BASIC);
     EXPECT_EQ(s->getMatrixKey(), 0);
     EXPECT_EQ(cameraScript().connects.size(), connects + 1) << "basic mode reconnects the current camera";
+    // The reconnection's page change drops the mode prompt still waiting and repaints the page,
+    // whose matrix row shows the mode.
+    EXPECT_EQ(kb->requestText(), "C 78 86");
     s->setMatrixKey(7);
+    kb->forgetRequests();
     kb->cycleMatrixMode();
     EXPECT_EQ(s->getMatrixMode(), MATRIX_MODE_NORMAL);
     EXPECT_EQ(s->getMatrixKey(), 7);
     s->setMatrixMode(9);
     kb->cycleMatrixMode();
     EXPECT_EQ(s->getMatrixMode(), 9);
-    std::string text = kb->requestText();
-    EXPECT_EQ(text.substr(0, 9), "P107 P108");
-    EXPECT_EQ(text.substr(text.size() - 4), "P106");
+    EXPECT_EQ(kb->requestText(), "P106");
 }
 
 TEST_F(KeyHandlers, ReservedPagePassesKeysToTheDisplay)
@@ -418,7 +425,7 @@ TEST_F(KeyHandlers, ReservedPagePassesKeysToTheDisplay)
     dispatch(keyPress(KEYCODE_ENTER));
     dispatch(keyPress(KEYCODE_BACK));
     dispatch(joystick(KEYCODE_JOY_UP_LEFT, 0x88)); // no row on that page
-    EXPECT_EQ(kb->requestText(), "I11/2 I15/2 I16/1 79");
+    EXPECT_EQ(kb->requestText(), "79 I11/2 I15/2 I16/1");
     EXPECT_TRUE(cameraScript().callsCopy().empty());
 }
 

@@ -108,8 +108,10 @@ TEST_F(KeySettings, InterfaceToggleOnlyWithoutAnEvent)
     kb->toggleActiveInterface(nullptr);
     EXPECT_EQ(s->getActiveInterface(), ACTIVE_INTERFACE_NETWORK);
     EXPECT_EQ(configLeaf("activeInterface"), "NETWORK");
+    // The queues are cleared before the interface is repainted, and the reconnection's page change
+    // repaints the whole control page in the new colours.
     std::string text = kb->requestText();
-    EXPECT_EQ(text.rfind("C 87 ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("C 78 ", 0), 0u) << text;
     // The network is not set up here: the reconnection keeps the record and connects nothing.
     EXPECT_EQ(cameraScript().connects.size(), connects);
     EXPECT_EQ(s->getCurrentChannel(), 1);

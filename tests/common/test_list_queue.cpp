@@ -169,4 +169,44 @@ TEST(ListQueue, KeepRuleChoosesWhatAFullQueueDrops)
         EXPECT_EQ(_getListQueueCount(q), 4) << c.label;
         _destroyListQueue(q);
     }
+
+namespace {
+// A node that carries a heap block of its own, as the display's nodes do.
+struct CarryNode {
+    ListQueueNode link;
+    int value;
+    char *data;
+};
+
+std::vector<int> gReleased;
+
+void releaseCarryNode(void *node)
+{
+    CarryNode *n = static_cast<CarryNode *>(node);
+    gReleased.push_back(n->value);
+    free(n->data);
+    free(n);
+}
+} // namespace
+
+// Under ASan a block left behind by a drop or a destroy fails the run as a leak.
+TEST(ListQueue, ReleaseFunctionFreesWhatDroppedAndDestroyedNodesCarry)
+{
+    gReleased.clear();
+    ListQueue *q = _initListQueue(2, 1);
+    ASSERT_NE(q, nullptr);
+    _setListQueueRelease(q, releaseCarryNode);
+    for (int i = 1; i <= 4; i++) {
+        CarryNode *n = static_cast<CarryNode *>(malloc(sizeof(CarryNode)));
+        n->value = i;
+        n->data = static_cast<char *>(malloc(64));
+        ASSERT_EQ(_pushListQueue(q, n), 0);
+    }
+    EXPECT_EQ(gReleased, (std::vector<int>{1, 2})) << "the two oldest were dropped through the release function";
+    CarryNode *popped = static_cast<CarryNode *>(_popListQueue(q));
+    ASSERT_NE(popped, nullptr);
+    EXPECT_EQ(popped->value, 3) << "a popped node belongs to the consumer, not to the release function";
+    releaseCarryNode(popped);
+    _destroyListQueue(q);
+    EXPECT_EQ(gReleased, (std::vector<int>{1, 2, 3, 4}));
 }

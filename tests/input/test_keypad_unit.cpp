@@ -50,3 +50,46 @@ TEST(KeypadUnit, StartUpFramesThenLightsOffBeforeReboot)
     ASSERT_EQ(sim.errors(&errors), 0);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
+
+// A keypad image waiting at start-up: the unit checks the versions with the running application,
+// writes the image through the boot loader, deletes it, and then starts the keypad link as always.
+TEST(KeypadUnit, StartUpWritesAWaitingFirmwareImageFirst)
+{
+    std::string image;
+    for (int i = 0; i < 40; i++) {
+        image += static_cast<char>(0x30 + i);
+    }
+    ASSERT_TRUE(writeFile("/mnt/mtd/oem/mcu/keyboard.bin", image));
+    ASSERT_TRUE(writeFile("/mnt/mtd/oem/mcu/updateInfo.xml",
+                          "<UpdateInfo><ProtoVersion>1</ProtoVersion><McuType>1A</McuType>"
+                          "<MajorVersion>4</MajorVersion><MinorVersion>2</MinorVersion></UpdateInfo>"));
+    Unit unit;
+    ASSERT_TRUE(unit.startLinks());
+    ASSERT_TRUE(unit.start(false));
+    // The version check waits out three quiet answers of 2 s each before the boot loader is reached.
+    ASSERT_TRUE(waitForText(APP_LOG, "controller running", 30000)) << readFile(APP_LOG);
+    EXPECT_FALSE(fileExists("/mnt/mtd/oem/mcu/keyboard.bin"));
+    EXPECT_TRUE(fileExists("/mnt/mtd/oem/mcu/updateInfo.xml"));
+    EXPECT_EQ(readFile(APP_LOG).find("upgradeMcu fail"), std::string::npos);
+
+    KeypadSimClient sim;
+    ASSERT_EQ(sim.attach(KEYPAD_SIM_SOCK), 0);
+    std::string reply;
+    ASSERT_EQ(sim.command("flash 0 40", &reply), 0);
+    EXPECT_EQ(reply, "ok 303132333435363738393a3b3c3d3e3f404142434445464748494a4b4c4d4e4f5051525354555657");
+    ASSERT_EQ(sim.command("iap", &reply), 0);
+    EXPECT_EQ(reply, "ok 8 ident get gettype erase:00000000-00000027 write:00000000:16 write:00000010:16 "
+                     "write:00000020:8 go:00009000");
+    ASSERT_EQ(sim.waitFrames(6), 0);
+    std::vector<std::string> frames = hexFrames(sim);
+    ASSERT_GE(frames.size(), 6u);
+    EXPECT_EQ(frames[0], "ff 8d 01 00 00 8e");
+    EXPECT_EQ(frames[1], "ff 8c 04 02 1a ac");
+    EXPECT_EQ(frames[2], "ff 82 00 00 00 82");
+    // The keypad link's own start, to the new application.
+    EXPECT_EQ(frames[3], "ff 80 00 00 00 80");
+    EXPECT_EQ(frames[4], "ff 87 00 00 00 87");
+    std::vector<std::string> errors;
+    ASSERT_EQ(sim.errors(&errors), 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}

@@ -72,6 +72,25 @@ std::string knobPress(int number, int state)
     return "knobpress " + std::to_string(number) + " " + std::to_string(state);
 }
 
+pid_t startPelcoCamera(const std::string &record)
+{
+    if (runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, BAUDRATE, "
+                           "NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
+                           "VALUES ('192.168.5.171', 1259, '554', 5, 2400, 'onvif', 'pelcod', 1, 'ip');") != "" ||
+        !replaceInFile(CONFIG_XML, "<activeInterface>NETWORK</activeInterface>",
+                       "<activeInterface>ANALOG</activeInterface>")) {
+        return -1;
+    }
+    pid_t camera =
+        startProcess({buildDir() + "/sim/pelco/pelco_sim", "-p", "d", "-l", "/dev/ttyAMA1", "-o", record},
+                     "/tmp/pelco_sim.out");
+    if (camera > 0 && !waitForPath("/dev/ttyAMA1", 3000)) {
+        stopProcess(camera);
+        return -1;
+    }
+    return camera;
+}
+
 bool KeysUnit::start(int connections)
 {
     if (!unit.startLinks(true, false)) {

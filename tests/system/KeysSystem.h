@@ -45,6 +45,11 @@ std::string key(int mcuKey, int state);
 std::string knob(int number, int up);
 std::string knobPress(int number, int state);
 
+// Camera 1 as a serial Pelco-D camera (address 5, 2400 baud) on the analog interface, answered by the
+// receiver simulator on /dev/ttyAMA1, which records every frame in record. Its pid, or -1 when the
+// camera could not be set up.
+pid_t startPelcoCamera(const std::string &record);
+
 // The unit with the keypad simulator on /dev/ttyAMA2; the camera line is the test's.
 struct KeysUnit {
     harness::Unit unit;

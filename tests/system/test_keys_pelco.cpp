@@ -36,16 +36,8 @@ class PelcoKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
-                                     "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
-                                     "VALUES ('192.168.5.171', 1259, '554', 5, 2400, 'onvif', 'pelcod', 1, 'ip');"),
-                  "");
-        ASSERT_TRUE(replaceInFile(CONFIG_XML, "<activeInterface>NETWORK</activeInterface>",
-                                  "<activeInterface>ANALOG</activeInterface>"));
-        camera = startProcess({buildDir() + "/sim/pelco/pelco_sim", "-p", "d", "-l", "/dev/ttyAMA1", "-o", kPelcoRecord},
-                              "/tmp/pelco_sim.out");
+        camera = startPelcoCamera(kPelcoRecord);
         ASSERT_GT(camera, 0);
-        ASSERT_TRUE(waitForPath("/dev/ttyAMA1", 3000));
         startUnit();
     }
 

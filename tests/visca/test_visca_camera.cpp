@@ -2,8 +2,8 @@
 // messages it sends, the limits, the pauses, exposure-mode gating, inquiries and the camera block,
 // the VISCA-response setting around inquiries, busy objects and failed connections.
 #include "camera/Connect.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "camera/ProtocolFactoryVisca.h"
 #include "store/DeviceInfo.h"
 #include "tests/common/ProcessProbe.h"

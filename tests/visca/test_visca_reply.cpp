@@ -1,8 +1,8 @@
 // Reply handling of the VISCA library on every transport: one table of camera scripts, each run over
 // the pty, UDP, TCP, VISCA-over-IP and WebSocket, with the expected result code, a generous time
 // bound and the exact bytes the camera received.
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "camera/visca/ViscaClient.h"
 #include "camera/visca/ViscaCommands.h"
 #include "tests/common/ProcessProbe.h"

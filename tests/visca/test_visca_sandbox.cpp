@@ -3,8 +3,8 @@
 // builds the camera object from a connection request, and a drive followed by a stop must reach the
 // camera as exactly these messages.
 #include "camera/Connect.h"
-#include "camera/CtrlCmd.h"
-#include "camera/CtrlParam.h"
+#include "common/CtrlCmd.h"
+#include "common/CtrlParam.h"
 #include "camera/visca/ViscaWebSocket.h"
 #include "common/Paths.h"
 #include "store/DeviceInfo.h"

@@ -1,5 +1,5 @@
 // Helpers over the control parameter block; see CtrlParam.h.
-#include "camera/CtrlParam.h"
+#include "common/CtrlParam.h"
 
 #include <cmath>
 
