@@ -147,3 +147,37 @@ put('fuzz_disp_ev', 'static_ip', dispEv(22, b'192.168.5.181'.ljust(16, b'\0') + 
 for t in (10, 11, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31):
     put('fuzz_disp_ev', 'plain_%d' % t, dispEv(t, struct.pack('<i', 1) if t in (18, 21) else b''))
 put('fuzz_disp_ev', 'unknown_type', dispEv(40))
+
+# Web requests: the 148-byte header (type, length), then the payload; a login as the CGI layer sends it.
+def webRequest(msgType, payload=b''):
+    header = bytearray(148)
+    struct.pack_into('<ii', header, 0, msgType, 148 + len(payload))
+    return bytes(header) + payload
+
+
+def login(user, password):
+    record = bytearray(164)
+    record[4:4 + len(user)] = user
+    record[36:36 + len(password)] = password
+    return bytes(record)
+
+
+put('fuzz_web_request', 'login_admin', webRequest(1, login(b'admin', b'admin')))
+put('fuzz_web_request', 'login_wrong', webRequest(1, login(b'admin', b'nothing')))
+put('fuzz_web_request', 'noop', webRequest(2))
+put('fuzz_web_request', 'short_login', webRequest(1, b'admin'))
+for t in (8, 11, 14, 16, 27, 33, 37, 45):
+    put('fuzz_web_request', 'type_%d' % t, webRequest(t, struct.pack('<i', 1)))
+
+# CGI requests: mode byte, content type line for POST, then the query string, body or credentials.
+put('fuzz_cgi_form', 'query', b'\x00' + b'a=1&name=cam%201&ip=192.168.5.170&flag&=x&%zz=%')
+put('fuzz_cgi_form', 'urlencoded', b'\x01application/x-www-form-urlencoded\n' + b'username=admin&a=%41+b')
+boundary = b'XyZzy'
+multipart = (b'--' + boundary + b'\r\nContent-Disposition: form-data; name="a"\r\n\r\nvalue\r\n' +
+             b'--' + boundary + b'\r\nContent-Disposition: form-data; name="file"; filename="cfg.tar"\r\n' +
+             b'Content-Type: application/octet-stream\r\n\r\n' + bytes(range(256)) + b'\r\n--' + boundary + b'--\r\n')
+put('fuzz_cgi_form', 'multipart', b'\x02multipart/form-data; boundary=' + boundary + b'\n' + multipart)
+put('fuzz_cgi_form', 'multipart_quoted', b'\x02multipart/form-data; boundary="' + boundary + b'"\n' + multipart)
+put('fuzz_cgi_form', 'json', b'\x03application/json\n' + b'{"id": 3, "username": "bob", "list": [1, {"a": null}]}')
+put('fuzz_cgi_form', 'login', b'\x04' + b'Basic YWRtaW46YWRtaW4=')
+put('fuzz_cgi_form', 'login_bad', b'\x04' + b'Basic YWRtaW4')

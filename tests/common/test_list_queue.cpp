@@ -169,6 +169,7 @@ TEST(ListQueue, KeepRuleChoosesWhatAFullQueueDrops)
         EXPECT_EQ(_getListQueueCount(q), 4) << c.label;
         _destroyListQueue(q);
     }
+}
 
 namespace {
 // A node that carries a heap block of its own, as the display's nodes do.

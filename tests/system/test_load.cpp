@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "camera/CtrlParam.h"
+#include "common/CtrlParam.h"
 #include "common/DispEvMsg.h"
 
 using namespace harness;
