@@ -33,7 +33,7 @@ run_tests() { # dir
   ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
 }
 
-PTZ_FUZZ_SANDBOXED="fuzz_disp_ev fuzz_web_request fuzz_cgi_form"
+PTZ_FUZZ_SANDBOXED="fuzz_disp_ev fuzz_web_request fuzz_cgi_form fuzz_onvif_answers"
 
 # The fuzz build: clang with libFuzzer, ASan and UBSan; only the fuzz targets are built.
 build_fuzz() {

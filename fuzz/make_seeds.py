@@ -181,3 +181,101 @@ put('fuzz_cgi_form', 'multipart_quoted', b'\x02multipart/form-data; boundary="' 
 put('fuzz_cgi_form', 'json', b'\x03application/json\n' + b'{"id": 3, "username": "bob", "list": [1, {"a": null}]}')
 put('fuzz_cgi_form', 'login', b'\x04' + b'Basic YWRtaW46YWRtaW4=')
 put('fuzz_cgi_form', 'login_bad', b'\x04' + b'Basic YWRtaW4')
+
+# ONVIF answers as the camera simulator gives them: an operation byte (the target's order), then the
+# HTTP answer with its SOAP 1.2 envelope.
+NS = {
+    'env': 'http://www.w3.org/2003/05/soap-envelope', 'tt': 'http://www.onvif.org/ver10/schema',
+    'dev': 'http://www.onvif.org/ver10/device/wsdl', 'med': 'http://www.onvif.org/ver10/media/wsdl',
+    'ptz': 'http://www.onvif.org/ver20/ptz/wsdl', 'img': 'http://www.onvif.org/ver20/imaging/wsdl',
+    'pe': 'http://www.ptzext.example/onvif/ext/ver10/wsdl', 'th': 'http://www.thermal.example/ver10/risethermal/wsdl',
+}
+
+
+def soapAnswer(body, status='200 OK'):
+    xmlns = ' '.join('xmlns:%s="%s"' % kv for kv in NS.items())
+    envelope = ('<?xml version="1.0" encoding="UTF-8"?>\n<env:Envelope %s><env:Body>%s</env:Body></env:Envelope>\n'
+                % (xmlns, body)).encode()
+    return (('HTTP/1.1 %s\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: %d\r\n'
+             'Connection: close\r\n\r\n') % (status, len(envelope))).encode() + envelope
+
+
+def rng(name, lo, hi):
+    return '<tt:%s><tt:Min>%g</tt:Min><tt:Max>%g</tt:Max></tt:%s>' % (name, lo, hi, name)
+
+
+base = 'http://127.0.0.1:80'
+onvif = {
+    0: '<dev:GetCapabilitiesResponse><dev:Capabilities><tt:Device><tt:XAddr>%s/onvif/device_service</tt:XAddr>'
+       '</tt:Device><tt:Imaging><tt:XAddr>%s/onvif/imaging_service</tt:XAddr></tt:Imaging><tt:Media><tt:XAddr>'
+       '%s/onvif/media_service</tt:XAddr></tt:Media><tt:PTZ><tt:XAddr>%s/onvif/ptz_service</tt:XAddr></tt:PTZ>'
+       '</dev:Capabilities></dev:GetCapabilitiesResponse>' % (base, base, base, base),
+    1: '<dev:GetSystemDateAndTimeResponse><dev:SystemDateAndTime><tt:DateTimeType>Manual</tt:DateTimeType>'
+       '<tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone><tt:TZ>CET-1</tt:TZ></tt:TimeZone>'
+       '<tt:UTCDateTime><tt:Time><tt:Hour>8</tt:Hour><tt:Minute>26</tt:Minute><tt:Second>53</tt:Second></tt:Time>'
+       '<tt:Date><tt:Year>2025</tt:Year><tt:Month>3</tt:Month><tt:Day>14</tt:Day></tt:Date></tt:UTCDateTime>'
+       '</dev:SystemDateAndTime></dev:GetSystemDateAndTimeResponse>',
+    2: '<dev:GetDeviceInformationResponse><dev:Manufacturer>SimCam</dev:Manufacturer><dev:Model>PTZ-1000</dev:Model>'
+       '<dev:FirmwareVersion>2.4.1</dev:FirmwareVersion><dev:SerialNumber>SN0042</dev:SerialNumber>'
+       '<dev:HardwareId>HW-7</dev:HardwareId></dev:GetDeviceInformationResponse>',
+    3: '<med:GetProfilesResponse><med:Profiles token="profile_1" fixed="true"><tt:Name>Profile 1</tt:Name>'
+       '<tt:VideoSourceConfiguration token="vsc_1"><tt:Name>VSC</tt:Name><tt:UseCount>1</tt:UseCount>'
+       '<tt:SourceToken>source_1</tt:SourceToken><tt:Bounds x="0" y="0" width="1920" height="1080"/>'
+       '</tt:VideoSourceConfiguration><tt:VideoEncoderConfiguration token="vec_1"><tt:Name>VEC</tt:Name>'
+       '<tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>1920</tt:Width>'
+       '<tt:Height>1080</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality>'
+       '<tt:SessionTimeout>PT60S</tt:SessionTimeout></tt:VideoEncoderConfiguration></med:Profiles>'
+       '</med:GetProfilesResponse>',
+    4: '<med:GetStreamUriResponse><med:MediaUri><tt:Uri>rtsp://127.0.0.1:554/stream1</tt:Uri>'
+       '<tt:InvalidAfterConnect>false</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false</tt:InvalidAfterReboot>'
+       '<tt:Timeout>PT60S</tt:Timeout></med:MediaUri></med:GetStreamUriResponse>',
+    5: '<ptz:GetNodesResponse><ptz:PTZNode token="node_1" FixedHomePosition="false"><tt:Name>Node 1</tt:Name>'
+       '<tt:SupportedPTZSpaces><tt:ContinuousPanTiltVelocitySpace><tt:URI>'
+       'http://www.onvif.org/ver10/tptz/PanTiltSpaces/VelocityGenericSpace</tt:URI>' + rng('XRange', -1, 1) +
+       rng('YRange', -1, 1) + '</tt:ContinuousPanTiltVelocitySpace><tt:ContinuousZoomVelocitySpace><tt:URI>'
+       'http://www.onvif.org/ver10/tptz/ZoomSpaces/VelocityGenericSpace</tt:URI>' + rng('XRange', -1, 1) +
+       '</tt:ContinuousZoomVelocitySpace></tt:SupportedPTZSpaces><tt:MaximumNumberOfPresets>255'
+       '</tt:MaximumNumberOfPresets><tt:HomeSupported>true</tt:HomeSupported><tt:AuxiliaryCommands>tt:Wiper|On'
+       '</tt:AuxiliaryCommands><tt:Extension><tt:SupportedPresetTour><tt:MaximumNumberOfPresetTours>8'
+       '</tt:MaximumNumberOfPresetTours><tt:PTZPresetTourOperation>Start</tt:PTZPresetTourOperation>'
+       '</tt:SupportedPresetTour></tt:Extension></ptz:PTZNode></ptz:GetNodesResponse>',
+    6: '<ptz:GetPresetsResponse><ptz:Preset token="1"><tt:Name>Preset 1</tt:Name></ptz:Preset>'
+       '<ptz:Preset token="2"><tt:Name>Preset 2</tt:Name></ptz:Preset></ptz:GetPresetsResponse>',
+    7: '<ptz:SetPresetResponse><ptz:PresetToken>preset_1</ptz:PresetToken></ptz:SetPresetResponse>',
+    8: '<ptz:GetPresetToursResponse><ptz:PresetTour token="tour_1"><tt:Name>Tour 1</tt:Name><tt:Status>'
+       '<tt:State>Idle</tt:State></tt:Status><tt:AutoStart>false</tt:AutoStart><tt:StartingCondition>'
+       '<tt:RecurringTime>1</tt:RecurringTime></tt:StartingCondition><tt:TourSpot><tt:PresetDetail>'
+       '<tt:PresetToken>1</tt:PresetToken></tt:PresetDetail><tt:StayTime>PT5S</tt:StayTime></tt:TourSpot>'
+       '</ptz:PresetTour></ptz:GetPresetToursResponse>',
+    9: '<ptz:GetPresetTourOptionsResponse><ptz:Options><tt:AutoStart>false</tt:AutoStart><tt:StartingCondition>'
+       '<tt:RecurringTime><tt:Min>1</tt:Min><tt:Max>10</tt:Max></tt:RecurringTime></tt:StartingCondition>'
+       '<tt:TourSpot><tt:PresetDetail><tt:PresetToken>1</tt:PresetToken></tt:PresetDetail><tt:StayTime>'
+       '<tt:Min>PT1S</tt:Min><tt:Max>PT60S</tt:Max></tt:StayTime></tt:TourSpot></ptz:Options>'
+       '</ptz:GetPresetTourOptionsResponse>',
+    10: '<ptz:CreatePresetTourResponse><ptz:PresetTourToken>tour_2</ptz:PresetTourToken>'
+        '</ptz:CreatePresetTourResponse>',
+    11: '<img:GetOptionsResponse><img:ImagingOptions><tt:BacklightCompensation><tt:Mode>OFF</tt:Mode>'
+        '<tt:Mode>ON</tt:Mode>' + rng('Level', 0, 100) + '</tt:BacklightCompensation>' + rng('Brightness', 0, 100) +
+        '<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:Mode>MANUAL</tt:Mode>' + rng('ExposureTime', 1, 40000) +
+        rng('Gain', 0, 100) + rng('Iris', 0, 1) + '</tt:Exposure><tt:Focus><tt:AutoFocusModes>AUTO'
+        '</tt:AutoFocusModes></tt:Focus><tt:WhiteBalance><tt:Mode>AUTO</tt:Mode>' + rng('YrGain', 0, 255) +
+        rng('YbGain', 0, 255) + '</tt:WhiteBalance></img:ImagingOptions></img:GetOptionsResponse>',
+    12: '<img:GetImagingSettingsResponse><img:ImagingSettings><tt:BacklightCompensation><tt:Mode>OFF</tt:Mode>'
+        '<tt:Level>40</tt:Level></tt:BacklightCompensation><tt:Brightness>50</tt:Brightness><tt:Exposure>'
+        '<tt:Mode>AUTO</tt:Mode><tt:ExposureTime>100</tt:ExposureTime><tt:Gain>10</tt:Gain><tt:Iris>0.5</tt:Iris>'
+        '</tt:Exposure><tt:Focus><tt:AutoFocusMode>AUTO</tt:AutoFocusMode></tt:Focus><tt:WhiteBalance>'
+        '<tt:Mode>AUTO</tt:Mode><tt:CrGain>100</tt:CrGain><tt:CbGain>100</tt:CbGain></tt:WhiteBalance>'
+        '</img:ImagingSettings></img:GetImagingSettingsResponse>',
+    13: '<img:GetMoveOptionsResponse><img:MoveOptions><tt:Continuous>' + rng('Speed', -1, 1) +
+        '</tt:Continuous></img:MoveOptions></img:GetMoveOptionsResponse>',
+    14: '<pe:GetPatternsResponse><pe:Pattern token="pattern_1"/><pe:Pattern token="pattern_2"/></pe:GetPatternsResponse>',
+    16: '<ptz:ContinuousMoveResponse/>',
+}
+for op, body in onvif.items():
+    put('fuzz_onvif_answers', 'op_%02d' % op, bytes([op]) + soapAnswer(body))
+put('fuzz_onvif_answers', 'fault', bytes([6]) + soapAnswer(
+    '<env:Fault><env:Code><env:Value>env:Sender</env:Value><env:Subcode><env:Value>ter:NoProfile</env:Value>'
+    '</env:Subcode></env:Code><env:Reason><env:Text xml:lang="en">unknown profile</env:Text></env:Reason></env:Fault>',
+    '400 Bad Request'))
+put('fuzz_onvif_answers', 'digest_challenge', bytes([2]) + b'HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest '
+    b'realm="onvif-sim", qop="auth", nonce="abc123", opaque="xyz"\r\nContent-Length: 0\r\n\r\n')

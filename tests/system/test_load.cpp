@@ -98,6 +98,9 @@ TEST_F(LoadRelease, SigintWhileWebDisplayAndKeypadRunEndsInOrder)
     std::vector<long long> releaseMs;
     for (int run = 0; run < runs; run++) {
         SCOPED_TRACE("run " + std::to_string(run));
+        // A fresh log per run: the unit starts a new file once the old one is long, and a start that
+        // fell on that moment would hide its connection lines from the wait below.
+        ASSERT_TRUE(!fileExists(APP_LOG) || writeFile(APP_LOG, ""));
         KeysUnit unit;
         if (!unit.start(2)) {
             std::string log = readFile(APP_LOG);
