@@ -23,6 +23,7 @@
 #include "input/McuUpgrade.h"
 #include "store/AtomicFile.h"
 #include "store/Database.h"
+#include "store/DiscoveryResponder.h"
 #include "store/Network.h"
 #include "store/SettingsLock.h"
 #include "store/XmlParser.h"
@@ -441,8 +442,13 @@ void Keyboard::setNetworkStatus(int status)
 
 void Keyboard::startNetworkServices()
 {
-    // The discovery responder (a detached multicastRecvThread that frees its MulticastRecvParam) is
-    // started here, first, once it is built. The production service is started and never spoken to.
+    // Device finders on the network find the unit by its multicast group; the production service is
+    // started and never spoken to.
+    char software[32];
+    snprintf(software, sizeof(software), "%s%s", APP_SOFTWARE_VERSION, "C");
+    if (startMulticastRecv(software, APP_PRODUCT_MODEL) != 0) {
+        LOG_ERR("startMulticastRecv fail");
+    }
     runShellCommand(PATH_LINESIDE_AGENT "&");
 }
 

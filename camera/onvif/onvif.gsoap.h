@@ -2,10 +2,11 @@
 // (soap_call___tds__GetCapabilities, ...) at build time. It declares only what the client sends and
 // reads. Request members keep the order, names and required members of the official device, media,
 // PTZ and imaging definitions; answers may carry more than is declared here (unknown elements are
-// skipped). WS-Discovery will #import "wsdd10.h" here (wsa.h, the probes' header, is in already).
+// skipped). WS-Discovery probes come from gSOAP's 2005/04 import (wsdd10.h, over wsa.h).
 
 #import "wsse.h"
 #import "wsa.h"
+#import "wsdd10.h"
 #import "custom/duration.h"
 
 //gsoap tt schema namespace: http://www.onvif.org/ver10/schema

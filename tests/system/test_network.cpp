@@ -43,23 +43,27 @@ void setPeer(bool up)
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
 }
 
-// True when a thread of pid carries the name.
-bool hasThread(pid_t pid, const std::string &name)
+// How many threads of pid carry the name.
+int threadsNamed(pid_t pid, const std::string &name)
 {
     std::string dir = "/proc/" + std::to_string(pid) + "/task";
     DIR *tasks = opendir(dir.c_str());
     if (tasks == nullptr) {
-        return false;
+        return 0;
     }
-    bool found = false;
+    int count = 0;
     while (struct dirent *entry = readdir(tasks)) {
         if (entry->d_name[0] != '.' && readFile(dir + "/" + entry->d_name + "/comm") == name + "\n") {
-            found = true;
-            break;
+            count++;
         }
     }
     closedir(tasks);
-    return found;
+    return count;
+}
+
+bool hasThread(pid_t pid, const std::string &name)
+{
+    return threadsNamed(pid, name) > 0;
 }
 
 const std::regex kLeased("192\\.168\\.5\\.10[0-9]");
@@ -99,6 +103,8 @@ TEST(NetworkEvents, DhcpLeaseIsSavedOnEverySetUpAndTheServicesStartOnce)
     EXPECT_TRUE(waitUntil([&] { return inodeOf(kMac) != saved; }, 15000)) << readFile(APP_LOG).substr(logStart);
     EXPECT_TRUE(std::regex_match(xmlLeaf(readFile(kConfig), "ip"), kLeased));
     EXPECT_EQ(countOf(readFile(STANDIN_LOG), "lineside_agent"), 1u) << readFile(STANDIN_LOG);
+    // The discovery responder was started with the services, once.
+    EXPECT_EQ(threadsNamed(unit.pid, "MULTICAST_RECV"), 1);
 
     kill(unit.pid, SIGINT);
     int status = 0;
