@@ -279,3 +279,40 @@ put('fuzz_onvif_answers', 'fault', bytes([6]) + soapAnswer(
     '400 Bad Request'))
 put('fuzz_onvif_answers', 'digest_challenge', bytes([2]) + b'HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest '
     b'realm="onvif-sim", qop="auth", nonce="abc123", opaque="xyz"\r\nContent-Length: 0\r\n\r\n')
+
+# WS-Discovery ProbeMatches as the discovery simulator sends them.
+def probeMatches(xaddrs, scopes):
+    return ('<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope" '
+            'xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing" '
+            'xmlns:d="http://schemas.xmlsoap.org/ws/2005/04/discovery" '
+            'xmlns:dn="http://www.onvif.org/ver10/network/wsdl" xmlns:tds="http://www.onvif.org/ver10/device/wsdl">'
+            '<s:Header><a:MessageID>uuid:5a1d0000-0000-4000-8000-000000000001</a:MessageID><a:RelatesTo>'
+            'uuid:1</a:RelatesTo><a:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</a:To>'
+            '<a:Action>http://schemas.xmlsoap.org/ws/2005/04/discovery/ProbeMatches</a:Action></s:Header><s:Body>'
+            '<d:ProbeMatches><d:ProbeMatch><a:EndpointReference><a:Address>urn:uuid:5a1d0000-0000-4000-8000-'
+            '000000000001</a:Address></a:EndpointReference><d:Types>dn:NetworkVideoTransmitter tds:Device</d:Types>'
+            '<d:Scopes>%s</d:Scopes><d:XAddrs>%s</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch>'
+            '</d:ProbeMatches></s:Body></s:Envelope>' % (scopes, xaddrs)).encode()
+
+
+scopes = ('onvif://www.onvif.org/type/video_encoder onvif://www.onvif.org/name/SimCam '
+          'onvif://www.onvif.org/hardware/SIM-PTZ')
+put('fuzz_probe_matches', 'camera', probeMatches('http://192.168.5.170/onvif/device_service', scopes))
+put('fuzz_probe_matches', 'port_and_two_addresses',
+    probeMatches('http://192.168.5.171:8080/onvif/device_service http://[fe80::1]/onvif/device_service', scopes))
+put('fuzz_probe_matches', 'no_scopes', probeMatches('http://10.0.0.9/onvif/device_service', ''))
+
+# Upgrade-search replies: datagrams behind a length byte (in units of four bytes, padded with zeros).
+def datagrams(*texts):
+    out = b''
+    for t in texts:
+        t = t.encode()
+        t += b'\0' * (-len(t) % 4)
+        out += bytes([len(t) // 4]) + t
+    return out
+
+
+put('fuzz_upgrade_reply', 'three', datagrams('IP=10.0.0.20\r\nVERSION:V1.2.3\r\nDEVICE_MODEL:CAM-X\r\n',
+                                             'DEVICE_MODEL:M\r\nVERSION:V\r\nIP=10.0.0.2\r\n',
+                                             'IP=10.0.0.20\r\nVERSION:again\r\n', 'SEARCH * UPGRADE'))
+put('fuzz_upgrade_reply', 'long_values', datagrams('IP=10.0.0.1\r\nVERSION:' + 'v' * 200 + '\r\nDEVICE_MODEL:' + 'm' * 100))
