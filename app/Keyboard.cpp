@@ -67,19 +67,6 @@ int Keyboard::deinit() { return -1; }
 int Keyboard::initDatabase() { return -1; }
 int Keyboard::initDisplaySystem() { return -1; }
 
-// The base web handlers answer CGI_ERR_GENERAL once the web-request server lands; until then the
-// stand-in server answers nothing.
-int Keyboard::onCgiGetDevices(int, void *, int) { return -1; }
-int Keyboard::onCgiGetDevicesByIP(int, void *, int) { return -1; }
-int Keyboard::onCgiGetDevicesByChannel(int, void *, int) { return -1; }
-int Keyboard::onCgiReserved17(int, void *, int) { return -1; }
-int Keyboard::onCgiAddOnvifDevices(int, void *, int) { return -1; }
-int Keyboard::onCgiStartSearch(int, void *, int) { return -1; }
-int Keyboard::onCgiGetSearchStatus(int, void *, int) { return -1; }
-int Keyboard::onCgiGetSearchResults(int, void *, int) { return -1; }
-int Keyboard::onCgiReserved22(int, void *, int) { return -1; }
-int Keyboard::onCgiSetDevices(int, void *, int) { return -1; }
-
 int Keyboard::containsCurrentDevice(const DeviceInfo *, int) { return 0; }
 int Keyboard::loadDeviceList() { return 0; }
 int Keyboard::reconnectCurrentDevice() { return -1; }

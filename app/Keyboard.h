@@ -89,6 +89,28 @@ public:
     virtual int onCgiSetDevices(int clientFd, void *message, int len);
     int onCgiLogin(int clientFd, void *message, int len);
     int onCgiNoop(int clientFd, void *message, int len);
+    // Device store, search and camera control (KeyboardCgiDevices.cpp, KeyboardCgiControl.cpp).
+    int onCgiDelDev(int clientFd, void *message, int len);
+    int onCgiSelectCamera(int clientFd, void *message, int len);
+    int onCgiGetSelectedCamera(int clientFd, void *message, int len);
+    int onCgiSetWebPage(int clientFd, void *message, int len);
+    int onCgiCallPreset(int clientFd, void *message, int len);
+    int onCgiPressMatrixKey(int clientFd, void *message, int len);
+    int onJoyCtrlDirectPresets(int clientFd, void *message, int len);
+    int onJoyCtrlPresets(int clientFd, void *message, int len);
+    int onJoyCtrlInquiry(int clientFd, void *message, int len);
+    // Custom buttons (KeyboardCgiCustom.cpp): saved and read through custom_button.xml only.
+    int onSetCustom(int clientFd, void *message, int len);
+    int onGetCustom(int clientFd, void *message, int len);
+    int onSetTotalButton(int clientFd, void *message, int len);
+    // The upgrade-device search, detached (searchThread): its results into the status, read once by
+    // the web. The release waits for a running search (waitForSearchThread) before the status goes.
+    void doSearchThreadBody();
+    void waitForSearchThread();
+    // True when one id is the current camera's.
+    bool containsCurrentDeviceId(const int32_t *ids, int count);
+    // True when the store holds at least one camera at ip (nothing calls it in this edition).
+    bool isDeviceIpStored(const char *ip);
 
     virtual int containsCurrentDevice(const DeviceInfo *list, int count);
     virtual int loadDeviceList();
@@ -470,6 +492,7 @@ protected:
     CreateConnectFn mCreateConnect; // set before the threads start; tests replace it
     // CGI_SERVER only: web logins verified lately; a change of the web users empties it (clear()).
     LoginCache mLoginCache;
+    std::atomic<int> mSearchThreads{0}; // search threads started and not yet at their end
 };
 
 void onNetworkEvent(int event, void *user);
@@ -477,3 +500,7 @@ void *inputThread(void *arg);
 void *dispEvThread(void *arg);
 int onDispSysEv(int clientFd, void *message, int totalLen, void *user);
 int onCgiRequest(int clientFd, void *message, int totalLen, void *user);
+// Deletes the cameras of count ids: 0; CGI_ERR_GENERAL for no database, no ids or count <= 0;
+// CGI_ERR_DEL_DEVICE ("delete fail") when the store refused.
+int delDev(Database *database, int count, const int32_t *ids);
+void *searchThread(void *arg);

@@ -78,6 +78,8 @@ int KeyboardVideoConf::deinit()
     // Once nothing can start another run (keys, LCD and web requests, network events): the runner
     // reads the components released below.
     stopCustomButtonQuietly();
+    // A device search started by the web runs detached and writes the status when it ends.
+    waitForSearchThread();
     WriteLockGuard guard(&mRwLock);
     delete mDisplay.exchange(nullptr);
     closeAfUnixServer(&mDispEvServer);

@@ -13,6 +13,8 @@ public:
     int deinit() override;
     int initDatabase() override;
     int initDisplaySystem() override;
+    int onCgiGetDevices(int clientFd, void *message, int len) override;
+    int onCgiSetDevices(int clientFd, void *message, int len) override;
     int containsCurrentDevice(const DeviceInfo *list, int count) override;
     int loadDeviceList() override;
     int reconnectCurrentDevice() override;

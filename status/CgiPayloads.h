@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/CgiMsg.h"
 #include "status/SysStatus.h"
@@ -76,6 +77,36 @@ struct CgiPresetInfo {
     int32_t presetspeed;
 };
 static_assert(sizeof(CgiPresetInfo) == 16, "CgiPresetInfo is 16 bytes");
+
+// The web page a CGI_MSG_SET_WEB_PAGE request says is shown.
+enum CgiWebPage {
+    WEB_PAGE_DEVICES = 1,
+    WEB_PAGE_CONTROL = 2,
+    WEB_PAGE_MATRIX_MODE = 3,
+    WEB_PAGE_KEYBOARD_SETTING = 4,
+    WEB_PAGE_CUSTOM = 5,
+    WEB_PAGE_SEARCH = 6,
+};
+
+// What the controller answers in place of a stored camera or custom-button password: the devices
+// need the password, the pages never see it. A save that carries this text keeps the stored password.
+#define CGI_PASSWORD_MASK "********"
+
+// A non-empty password field of width bytes replaced by the mask (an empty one stays empty).
+inline void maskCgiPassword(char *field, size_t width)
+{
+    if (field != nullptr && width > sizeof(CGI_PASSWORD_MASK) && field[0] != '\0') {
+        memset(field, 0, width);
+        memcpy(field, CGI_PASSWORD_MASK, sizeof(CGI_PASSWORD_MASK));
+    }
+}
+
+// True when the field of width bytes holds exactly the mask.
+inline bool isCgiPasswordMask(const char *field, size_t width)
+{
+    return field != nullptr && width > sizeof(CGI_PASSWORD_MASK) &&
+           memcmp(field, CGI_PASSWORD_MASK, sizeof(CGI_PASSWORD_MASK)) == 0;
+}
 
 struct CgiInvertInfo {
     int32_t invertTilt; // the negation of the stored setting

@@ -391,6 +391,40 @@ void SysStatus::setUpgradeFile(const char *name)
 
 TEXT_GETTER(getUpgradeFile, mUpgradeFile)
 
+void SysStatus::storeSearchResults(const SearchResultInfo *list, int count)
+{
+    if (list == nullptr || count < 0 || count > SEARCH_RESULT_MAX) {
+        count = 0;
+    }
+    WriteLockGuard guard(&mLock);
+    memset(searchList, 0, sizeof(searchList));
+    if (count > 0) {
+        memcpy(searchList, list, sizeof(SearchResultInfo) * static_cast<size_t>(count));
+    }
+    searchCount = count;
+}
+
+int SysStatus::takeSearchResults(SearchResultInfo *out, int max)
+{
+    if (out == nullptr || max <= 0) {
+        return 0;
+    }
+    WriteLockGuard guard(&mLock);
+    int count = searchCount;
+    if (count < 0 || count > SEARCH_RESULT_MAX) {
+        count = 0;
+    }
+    if (count > max) {
+        count = max;
+    }
+    if (count > 0) {
+        memcpy(out, searchList, sizeof(SearchResultInfo) * static_cast<size_t>(count));
+        searchCount = 0;
+        memset(searchList, 0, sizeof(searchList));
+    }
+    return count;
+}
+
 void SysStatus::clearAuxSearchList()
 {
     WriteLockGuard guard(&mLock);

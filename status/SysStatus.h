@@ -1,7 +1,7 @@
 // The controller's shared run-time status: what its threads must agree on (current camera, LCD page,
 // settings, versions, network, connection and job states, camera modes, knob and matrix choices).
-// One reader/writer lock guards every field but customKey, searchCount and searchList, which their
-// users reach directly. Records and texts are copied out under the lock: no caller keeps a pointer
+// One reader/writer lock guards every field but customKey, which its user reaches directly;
+// searchCount and searchList are public but read and written through the search accessors, under it. Records and texts are copied out under the lock: no caller keeps a pointer
 // into the object after the lock is released.
 #pragma once
 
@@ -40,8 +40,9 @@ public:
     SysStatus(const SysStatus &) = delete;
     SysStatus &operator=(const SysStatus &) = delete;
 
-    // Reached directly by their users, without the lock.
+    // Reached directly by its user, without the lock.
     int32_t customKey;
+    // Written by storeSearchResults and read by takeSearchResults only.
     int32_t searchCount;
     SearchResultInfo searchList[SEARCH_RESULT_MAX];
 
@@ -165,6 +166,13 @@ public:
 
     void setUpgradeFile(const char *name);
     void getUpgradeFile(char *out, int size);
+
+    // Upgrade-device search results, under the lock: the search thread stores its count and list whole
+    // (the rest of the list zeroed, count outside 0..500 stored as 0); the web reads them once:
+    // takeSearchResults copies the count's records into out (room for max), and when there were any
+    // sets the count 0 and zeroes the list. The number copied.
+    void storeSearchResults(const SearchResultInfo *list, int count);
+    int takeSearchResults(SearchResultInfo *out, int max);
 
     // Spare search area.
     void clearAuxSearchList();

@@ -22,8 +22,10 @@ enum Column {
 };
 
 // Parameter ?k is column k; the ID is that of the row with the same camera number (NULL: a new row).
+// A file can hold two rows for one camera number: the row written is the one the lookup by channel
+// reads (the last of its rows in ID order), so a read, change and store lands where it was read.
 const char kInsertSql[] = "INSERT OR REPLACE INTO VIDEO_CONFERENCE_DEVICES (" VC_COLUMNS ") VALUES ("
-                          "(SELECT ID FROM VIDEO_CONFERENCE_DEVICES WHERE CHANNEL = ?13 ORDER BY ID LIMIT 1), "
+                          "(SELECT ID FROM VIDEO_CONFERENCE_DEVICES WHERE CHANNEL = ?13 ORDER BY ID DESC LIMIT 1), "
                           "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)";
 const char kDeleteSql[] = "DELETE FROM VIDEO_CONFERENCE_DEVICES WHERE ID = ?1";
 const char kSelectAllSql[] = "SELECT " VC_COLUMNS " FROM VIDEO_CONFERENCE_DEVICES ORDER BY ID";

@@ -1,7 +1,7 @@
 // The web-request server on the controller inside the sandbox (its /mnt/mtd is a private copy of the
 // factory tree), reached over /tmp/CgiServer.sock by a socket client: types without a handler, the
 // length rules of the catalogue, the login against web.xml with its cache, and the answers' framing.
-#include "tests/app/ControllerFixture.h"
+#include "tests/app/CgiServerFixture.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -18,69 +18,9 @@
 #include "store/WebUserXml.h"
 
 using namespace apptest;
+using namespace cgitest;
 
 namespace {
-
-struct Answer {
-    bool answered = false; // a whole header came before the close
-    CgiMsgHeader header{};
-    std::vector<unsigned char> payload;
-};
-
-// Reads until the peer closes (or 10 s pass).
-Answer readAnswer(int fd)
-{
-    Answer a;
-    std::vector<unsigned char> buf;
-    for (;;) {
-        struct pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) {
-            break;
-        }
-        unsigned char chunk[4096];
-        ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
-        if (n <= 0) {
-            break;
-        }
-        buf.insert(buf.end(), chunk, chunk + n);
-    }
-    if (buf.size() >= CGI_MSG_HEADER_LEN) {
-        a.answered = true;
-        memcpy(&a.header, buf.data(), CGI_MSG_HEADER_LEN);
-        a.payload.assign(buf.begin() + CGI_MSG_HEADER_LEN, buf.end());
-    }
-    return a;
-}
-
-// Sends a header of type whose msgLen says total, then the payload bytes as given.
-Answer ask(int32_t type, const void *payload, size_t len, int32_t total = -1)
-{
-    int fd = connectAfUnixServer(PATH_CGI_SERVER_SOCK);
-    EXPECT_GE(fd, 0);
-    if (fd < 0) {
-        return Answer();
-    }
-    std::vector<unsigned char> bytes(CGI_MSG_HEADER_LEN + len);
-    CgiMsgHeader h;
-    memset(&h, 0, sizeof(h));
-    h.msgType = type;
-    h.msgLen = total >= 0 ? total : static_cast<int32_t>(CGI_MSG_HEADER_LEN + len);
-    memcpy(bytes.data(), &h, sizeof(h));
-    if (len > 0) {
-        memcpy(bytes.data() + CGI_MSG_HEADER_LEN, payload, len);
-    }
-    size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
-        if (n <= 0) {
-            break; // a refused message may be closed while it is still being sent
-        }
-        off += static_cast<size_t>(n);
-    }
-    Answer a = readAnswer(fd);
-    close(fd);
-    return a;
-}
 
 CgiLoginInfo loginOf(const char *name, const char *password, const char *permission = "")
 {
@@ -153,27 +93,7 @@ const char *kPlainWebXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<conten
                            "\t\t<item id=\"2\">\n\t\t\t<username>viewer</username>\n\t\t\t<password>look</password>\n"
                            "\t\t\t<permission>guest</permission>\n\t\t</item>\n\t</userInfo>\n</content>\n";
 
-class CgiServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(storetest::fileExists(PATH_WEB_XML)) << "runs in the sandbox";
-        cameraScript().reset();
-        kb.reset(new TestKeyboard(dir.file("devices.db")));
-        kb->setDefaultStatus();
-        server.reset(new CgiServer());
-        ASSERT_EQ(server->init(onCgiRequest, kb.get()), 0);
-    }
-    void TearDown() override
-    {
-        server.reset();
-        kb.reset();
-    }
-
-    storetest::TempDir dir;
-    std::unique_ptr<TestKeyboard> kb;
-    std::unique_ptr<CgiServer> server;
-};
+class CgiServerTest : public CgiServerFixture {};
 
 } // namespace
 

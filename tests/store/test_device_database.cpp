@@ -363,3 +363,29 @@ TEST(VideoConfDbFrame, UninitialisedOrMissingFile)
     EXPECT_EQ(noTable.getDeviceByChannel(&out, 1), -1);
     EXPECT_EQ(noTable.addDevice(&d, sizeof(d)), -1);
 }
+
+// A file with two rows for one camera number (IDs 7 and 50, as an older or imported file can hold):
+// a read, change and store by channel lands in the row the lookup read, and the other row stays as
+// it was.
+TEST_F(VideoConfDb, ByChannelWritesLandInTheRowTheLookupReads)
+{
+    ASSERT_TRUE(execSql(path, "INSERT INTO VIDEO_CONFERENCE_DEVICES (ID, IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
+                              "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE, PAN_SPEED) "
+                              "VALUES (7, '10.0.0.7', 80, '554', 1, 9600, 'visca tcp', 'visca', 4, 'ip', 11), "
+                              "(50, '10.0.0.50', 80, '554', 1, 9600, 'visca tcp', 'visca', 4, 'ip', 12)"));
+    DeviceInfo row;
+    ASSERT_EQ(db->getDeviceByChannel(&row, 4), 2);
+    ASSERT_EQ(row.id, 50);
+    for (int speed : {13, 14}) {
+        row.panSpeed = speed;
+        ASSERT_EQ(db->addDevice(&row, sizeof(row)), 0);
+        DeviceInfo again;
+        ASSERT_EQ(db->getDeviceByChannel(&again, 4), 2);
+        EXPECT_EQ(again.id, 50);
+        EXPECT_EQ(again.panSpeed, speed) << "the step is read back where it was written";
+        row = again;
+    }
+    EXPECT_EQ(querySql(path, "SELECT PAN_SPEED || ' ' || IP FROM VIDEO_CONFERENCE_DEVICES WHERE ID = 7"),
+              "11 10.0.0.7");
+    EXPECT_EQ(count(), "2");
+}
