@@ -96,6 +96,12 @@ case "${1:-}" in
   bench)
     install_packages
     build build-release -DCMAKE_BUILD_TYPE=Release
+    # The npm onvif client the ONVIF figures are set beside: in a folder of its own, never a
+    # dependency of the product. Without node and npm those figures are left out.
+    if [ ! -e build-release/bench-npm/node_modules/onvif/package.json ] && command -v npm >/dev/null; then
+      npm install --prefix build-release/bench-npm --no-audit --no-fund onvif@0.8.5 >/dev/null ||
+        echo "bench: the npm onvif client could not be installed" >&2
+    fi
     exec platform/sandbox --build build-release -- bench/run;;
   *)
     echo "usage: $0 run|test|build|bench|fuzz [SECONDS]" >&2; exit 2;;

@@ -74,7 +74,15 @@ int Keyboard::reconnectCurrentDevice() { return -1; }
 InputSystem *Keyboard::getInput() { return mInput; }
 pthread_rwlock_t *Keyboard::getComponentLock() { return &mRwLock; }
 
-void Keyboard::requestRelease() { mReleaseRequested = true; }
+namespace {
+const int RUN_LOOP_WAIT_MS = 1000;
+} // namespace
+
+void Keyboard::requestRelease()
+{
+    mReleaseRequested = true;
+    mRunWake.post();
+}
 bool Keyboard::isReleaseRequested() const { return mReleaseRequested; }
 
 void *inputThread(void *arg)
@@ -124,8 +132,9 @@ int Keyboard::run()
         return -1;
     }
     LOG_INFO("controller running");
+    // Woken by a release request or stopThreads; the period only bounds a missed post.
     while (mRunning == 1 && !mReleaseRequested) {
-        msleep(100);
+        mRunWake.wait(RUN_LOOP_WAIT_MS);
     }
     return 0;
 }
@@ -141,6 +150,7 @@ int Keyboard::stopThreads()
         WriteLockGuard guard(&mRwLock);
         if (mInputRunning) {
             mInputRunning = 0;
+            mInputWake.post();
             joinInput = true;
         }
         if (afUnixServerRunning(&mDispEvServer) == 1) {
@@ -149,6 +159,7 @@ int Keyboard::stopThreads()
             joinDispEv = true;
         }
         mRunning = 0;
+        mRunWake.post();
     }
     // Both threads take the component lock while they work: join them without holding it.
     if (joinInput) {

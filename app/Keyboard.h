@@ -14,6 +14,7 @@
 #include "app/InputBacklog.h"
 #include "app/LoginCache.h"
 #include "common/AfUnixServer.h"
+#include "common/WakeSignal.h"
 #include "store/CustomButton.h"
 #include "store/DeviceInfo.h"
 #include "ui/DisplayCodes.h"
@@ -444,9 +445,9 @@ protected:
     void stepDeviceSpeed(const InputEvent *event, int speed, int delta);
     int storeDeviceSpeed(int channel, int speed, int value);
     // One poll of the input loop: the next event to act on (held stops first once no connection is
-    // being made, then the backlog, then the input system's queue), or NULL. *held is true for a
-    // held stop, which skips the drop rules.
-    InputEvent *nextInputEvent(bool *held);
+    // being made, then the backlog, then the input system's queue), or NULL after a wait of up to
+    // waitMs in which nothing came. *held is true for a held stop, which skips the drop rules.
+    InputEvent *nextInputEvent(bool *held, int waitMs);
     // The drop rules, the matrix filter and the routing of one event (which the caller frees).
     void handleInputEvent(InputEvent *event, bool held);
     // Display-event steps: the device lookup of types 12 to 14, answered.
@@ -479,6 +480,11 @@ protected:
     // MAIN_INPUT_EV only: events taken during a long-press wait, and stops held during a connection.
     InputBacklog mInputBacklog;
     InputBacklog mHeldStops;
+    // Posted by the input system for each event it queues and by stopThreads: MAIN_INPUT_EV sleeps on
+    // it while it has nothing to do.
+    WakeSignal mInputWake;
+    // Posted by requestRelease and stopThreads: ends the run loop's sleep.
+    WakeSignal mRunWake;
     int32_t mCustomNumber;
     CustomButton mCustomButton; // written by a start only while no runner exists
     struct {

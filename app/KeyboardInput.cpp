@@ -26,6 +26,10 @@
 
 namespace {
 
+// While nothing is held, the loop sleeps until the input system queues an event or the loop is being
+// stopped; this bound only covers an input source that queues without posting.
+const int INPUT_IDLE_WAIT_MS = 1000;
+
 // The oldest event of the input system's queue, taken under the component read lock; NULL when none.
 InputEvent *takeQueuedEvent(pthread_rwlock_t *lock, InputSystem *const *input)
 {
@@ -36,25 +40,37 @@ InputEvent *takeQueuedEvent(pthread_rwlock_t *lock, InputSystem *const *input)
     return (*input)->getInputEvent();
 }
 
+// Points the input system's queue signal at wake (NULL to clear it).
+void setQueueSignal(pthread_rwlock_t *lock, InputSystem *const *input, WakeSignal *wake)
+{
+    ReadLockGuard guard(lock);
+    if (*input != nullptr) {
+        (*input)->setQueueSignal(wake);
+    }
+}
+
 } // namespace
 
 void Keyboard::doInputThreadBody()
 {
     prctl(PR_SET_NAME, "MAIN_INPUT_EV", 0, 0, 0);
+    // An event is taken as soon as it is queued; the poll period remains the longest wait only for
+    // stops held while a connection is made, which are looked at once per period.
+    setQueueSignal(&mRwLock, &mInput, &mInputWake);
     while (mInputRunning == 1) {
-        msleep(INPUT_POLL_MS);
         bool held = false;
-        InputEvent *event = nextInputEvent(&held);
+        InputEvent *event = nextInputEvent(&held, mHeldStops.count() > 0 ? INPUT_POLL_MS : INPUT_IDLE_WAIT_MS);
         if (event != nullptr) {
             handleInputEvent(event, held);
             free(event);
         }
     }
+    setQueueSignal(&mRwLock, &mInput, nullptr);
     mInputBacklog.clear();
     mHeldStops.clear();
 }
 
-InputEvent *Keyboard::nextInputEvent(bool *held)
+InputEvent *Keyboard::nextInputEvent(bool *held, int waitMs)
 {
     *held = false;
     if (mHeldStops.count() > 0 && mStatus->getConnectStatus() != CONNECT_STATUS_CONNECTING) {
@@ -64,6 +80,9 @@ InputEvent *Keyboard::nextInputEvent(bool *held)
     InputEvent *event = mInputBacklog.pop();
     if (event == nullptr) {
         event = takeQueuedEvent(&mRwLock, &mInput);
+    }
+    if (event == nullptr) {
+        mInputWake.wait(waitMs);
     }
     return event;
 }
@@ -149,9 +168,10 @@ int Keyboard::waitLongPress(const InputEvent *press)
         if (mInputRunning != 1) {
             return -1; // the loop is being stopped: a press cut short does nothing
         }
-        msleep(INPUT_POLL_MS);
         InputEvent *event = takeQueuedEvent(&mRwLock, &mInput);
         if (event == nullptr) {
+            // Woken by the next event; the period bounds how late the long press is seen.
+            mInputWake.wait(INPUT_POLL_MS);
             continue;
         }
         if (isReleaseOf(event, press->keyCode)) {

@@ -8,9 +8,16 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <vector>
+#include <poll.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,6 +27,7 @@
 #include "common/CtrlCmd.h"
 #include "common/CtrlParam.h"
 #include "camera/ProtocolFactory.h"
+#include "common/Uart.h"
 #include "sim/pelco/PelcoReceiver.h"
 #include "store/ConfigXml.h"
 #include "store/DatabaseVideoConf.h"
@@ -77,9 +85,52 @@ long statusKb(pid_t pid, const char *key)
     return at == std::string::npos ? -1 : atol(status.c_str() + at + strlen(key) + 1);
 }
 
+// Resident memory of the process: all of it, what is its own (private pages: heap, stacks, written
+// data), and its proportional share of the libraries it maps with other processes.
+void printMemory(const std::string &label, pid_t pid)
+{
+    std::string rollup = readFile("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    auto field = [&rollup](const char *key) {
+        size_t at = rollup.find(std::string("\n") + key);
+        return at == std::string::npos ? -1L : atol(rollup.c_str() + at + strlen(key) + 1);
+    };
+    long priv = field("Private_Clean:") + field("Private_Dirty:");
+    printf("%-44s VmRSS %ld kB (own %ld kB, PSS %ld kB)  VmHWM %ld kB\n", label.c_str(), statusKb(pid, "VmRSS:"), priv,
+           field("Pss:"), statusKb(pid, "VmHWM:"));
+    fflush(stdout);
+}
+
+// Standard output to /dev/null while it lives: the camera classes log every call there, and the
+// figures must stay readable.
+struct QuietStdout {
+    int saved;
+    QuietStdout()
+    {
+        fflush(stdout);
+        saved = dup(1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout()
+    {
+        fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+    }
+};
+
 void resetLog()
 {
     unlink(APP_LOG);
+}
+
+// A fresh copy of the flash as the sandbox made it.
+void freshFlash()
+{
+    system("rm -rf /mnt/mtd/* && cp -a \"$PTZ_BUILD_DIR\"/mtd/. /mnt/mtd/ && rm -f /mnt/mtd/.staged && "
+           "find /mnt/mtd -name .keep -delete; mkdir -p /mnt/mtd/oem/bin; "
+           "for t in himm lineside_agent export.sh import.sh; do install -m 0755 \"$PTZ_REPO\"/platform/standin/record /mnt/mtd/oem/bin/$t; done");
 }
 
 // From exec to the log line the controller writes as it enters its run loop.
@@ -115,6 +166,41 @@ void benchStartup(int runs)
     printf("%-44s (the first connection sleeps 805 ms by design, so the LCD shows the camera first)\n", "");
 }
 
+void waitForConnections();
+
+// Context switches (voluntary and not) of every thread of a process, by thread name: each is one
+// wake-up of that thread at the least.
+std::vector<std::pair<std::string, long>> threadSwitches(pid_t pid)
+{
+    std::vector<std::pair<std::string, long>> out;
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr) {
+        return out;
+    }
+    while (struct dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.') {
+            continue;
+        }
+        std::string task = dir + "/" + e->d_name;
+        std::string name = readFile(task + "/comm");
+        while (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        std::string status = readFile(task + "/status");
+        long n = 0;
+        for (const char *key : {"\nvoluntary_ctxt_switches:", "\nnonvoluntary_ctxt_switches:"}) {
+            size_t at = status.find(key);
+            if (at != std::string::npos) {
+                n += atol(status.c_str() + at + strlen(key));
+            }
+        }
+        out.push_back({name + "/" + e->d_name, n});
+    }
+    closedir(d);
+    return out;
+}
+
 void benchIdle(int seconds)
 {
     resetLog();
@@ -123,21 +209,55 @@ void benchIdle(int seconds)
         printf("idle: the unit did not start\n");
         return;
     }
+    waitForConnections();
     sleepMs(1000);
-    printf("%-44s VmRSS %ld kB  VmHWM %ld kB\n", "memory after start", statusKb(unit.pid, "VmRSS:"),
-           statusKb(unit.pid, "VmHWM:"));
+    printMemory("memory after start", unit.pid);
+    std::vector<std::pair<std::string, long>> s0 = threadSwitches(unit.pid);
     double c0 = cpuSeconds(unit.pid);
     double t0 = nowMs();
     sleepMs(seconds * 1000);
     double c1 = cpuSeconds(unit.pid);
     double t1 = nowMs();
-    printf("%-44s %.3f %% of one core over %.1f s\n", "idle CPU on the control page", 100.0 * (c1 - c0) * 1000.0 / (t1 - t0),
-           (t1 - t0) / 1000.0);
+    std::vector<std::pair<std::string, long>> s1 = threadSwitches(unit.pid);
+    double span = (t1 - t0) / 1000.0;
+    printf("%-44s %.3f %% of one core over %.1f s\n", "idle CPU on the control page", 100.0 * (c1 - c0) / span, span);
+    long total = 0;
+    std::string perThread;
+    for (const auto &after : s1) {
+        for (const auto &before : s0) {
+            if (before.first == after.first) {
+                long n = after.second - before.second;
+                total += n;
+                if (n > 0) {
+                    char part[96];
+                    snprintf(part, sizeof(part), "%s%s %.1f", perThread.empty() ? "" : ", ",
+                             after.first.substr(0, after.first.rfind('/')).c_str(), static_cast<double>(n) / span);
+                    perThread += part;
+                }
+            }
+        }
+    }
+    printf("%-44s %.1f per second, %zu threads\n", "idle wake-ups (context switches)", static_cast<double>(total) / span, s1.size());
+    printf("%-44s %s\n", "", perThread.c_str());
     fflush(stdout);
 }
 // The camera simulator of the network benchmarks, in the sandbox's camera namespace.
 constexpr const char *BENCH_CAMERA_IP = "192.168.5.170";
 constexpr int VISCA_IP_PORT = 52381;
+
+// The connection request of the network camera in the camera namespace.
+ConnectInfo benchCameraInfo(int protocol, int port, const char *user, const char *password)
+{
+    ConnectInfo info;
+    memset(&info, 0, sizeof(info));
+    info.protocol = protocol;
+    info.port = port;
+    info.address = 1;
+    snprintf(info.host, sizeof(info.host), "%s", BENCH_CAMERA_IP);
+    snprintf(info.username, sizeof(info.username), "%s", user);
+    snprintf(info.password, sizeof(info.password), "%s", password);
+    return info;
+}
 
 struct CamSim {
     pid_t pid = -1;
@@ -171,20 +291,74 @@ std::vector<uint8_t> parseHex(const std::string &text)
     return bytes;
 }
 
-// The last datagram the simulator received, as bytes.
-std::vector<uint8_t> lastReceived(const std::string &record)
+// The VISCA payloads (header stripped) of the datagrams the simulator received, oldest first.
+std::vector<std::vector<uint8_t>> receivedPayloads(const std::string &record)
 {
+    std::vector<std::vector<uint8_t>> out;
     std::string data = readFile(record);
-    size_t at = data.rfind(" RX ");
-    if (at == std::string::npos) {
-        return {};
+    for (size_t at = data.find(" RX "); at != std::string::npos; at = data.find(" RX ", at + 1)) {
+        size_t end = data.find('\n', at);
+        std::vector<uint8_t> bytes = parseHex(data.substr(at + 4, end == std::string::npos ? end : end - at - 4));
+        if (bytes.size() > 8) {
+            out.emplace_back(bytes.begin() + 8, bytes.end());
+        }
     }
-    size_t end = data.find('\n', at);
-    return parseHex(data.substr(at + 4, end - at - 4));
+    return out;
 }
 
-// ProtocolFactory::ptzCtrl on a VISCA-over-IP camera with response on, against a bare UDP exchange
-// of the same bytes with the same simulator.
+// The bare exchange: what any VISCA-over-IP client must do at the least. One connected UDP socket
+// sends a command datagram and reads until the completion that carries the same sequence number.
+struct BareViscaIp {
+    int fd = -1;
+    uint32_t sequence = 0x40000000; // far from the unit's numbers; the simulator keeps none per peer
+    bool open()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        struct sockaddr_in peer = {};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(VISCA_IP_PORT);
+        inet_pton(AF_INET, BENCH_CAMERA_IP, &peer.sin_addr);
+        struct timeval tv = {1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        return fd >= 0 && connect(fd, reinterpret_cast<struct sockaddr *>(&peer), sizeof(peer)) == 0;
+    }
+    // true when the completion came
+    bool exchange(const std::vector<uint8_t> &payload)
+    {
+        sequence++;
+        uint8_t out[64];
+        size_t n = payload.size();
+        const uint8_t header[8] = {0x01, 0x00, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n), static_cast<uint8_t>(sequence >> 24),
+                                   static_cast<uint8_t>(sequence >> 16), static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence)};
+        memcpy(out, header, 8);
+        memcpy(out + 8, payload.data(), n);
+        if (send(fd, out, n + 8, 0) != static_cast<ssize_t>(n + 8)) {
+            return false;
+        }
+        uint8_t in[64];
+        for (;;) {
+            ssize_t got = recv(fd, in, sizeof(in), 0);
+            if (got <= 0) {
+                return false;
+            }
+            // Reply (01 11) of our sequence number whose message is a completion, z0 5y FF.
+            if (got >= 11 && in[0] == 0x01 && in[1] == 0x11 && memcmp(in + 4, out + 4, 4) == 0 && (in[9] & 0xF0) == 0x50) {
+                return true;
+            }
+        }
+    }
+    ~BareViscaIp()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+};
+
+// ProtocolFactory::ptzCtrl on a VISCA-over-IP camera with response on, against the bare exchange of
+// the same messages with the same simulator. The two alternate sample by sample, and which of them goes
+// first swaps every pair, so that neither gets the warmer caches, the faster clock or the quieter
+// moment of a shared machine.
 void benchRoundTrip(int runs)
 {
     CamSim sim;
@@ -192,14 +366,14 @@ void benchRoundTrip(int runs)
         printf("round trip: the VISCA-over-IP simulator did not start\n");
         return;
     }
-    ConnectInfo info;
-    memset(&info, 0, sizeof(info));
-    info.protocol = PROTOCOL_SONY_VISCA_UDP;
-    info.port = VISCA_IP_PORT;
-    info.address = 1;
-    snprintf(info.host, sizeof(info.host), "%s", BENCH_CAMERA_IP);
+    ConnectInfo info = benchCameraInfo(PROTOCOL_SONY_VISCA_UDP, VISCA_IP_PORT, "", "");
     ProtocolFactory *camera = nullptr;
-    if (createConnect(&camera, &info, 1) != 0 || camera == nullptr) {
+    int rc;
+    {
+        QuietStdout quiet;
+        rc = createConnect(&camera, &info, 1);
+    }
+    if (rc != 0 || camera == nullptr) {
         printf("round trip: createConnect failed\n");
         return;
     }
@@ -207,79 +381,329 @@ void benchRoundTrip(int runs)
     memset(&param, 0, sizeof(param));
     param.panSpeed = 10;
     param.tiltSpeed = 10;
-    std::vector<double> unit;
+    const int cmds[2] = {CTRL_PTZ_UP, CTRL_PTZ_STOP};
+    // The bare exchange sends the very messages the unit sent: the move and the stop, as received.
+    size_t before = receivedPayloads(sim.record).size();
+    {
+        QuietStdout quiet; // the reply to the connection's reset is logged on the first command
+        for (int cmd : cmds) {
+            camera->ptzCtrl(cmd, &param);
+        }
+    }
+    waitForText(sim.record, " TX ", 1000);
+    sleepMs(50);
+    std::vector<std::vector<uint8_t>> got = receivedPayloads(sim.record);
+    BareViscaIp bare;
+    if (got.size() < before + 2 || !bare.open()) {
+        printf("round trip: bare VISCA-over-IP set-up failed\n");
+        destroyConnect(&camera);
+        return;
+    }
+    const std::vector<uint8_t> messages[2] = {got[got.size() - 2], got[got.size() - 1]};
+    std::vector<double> unitMs;
+    std::vector<double> bareMs;
+    std::vector<double> diffMs;
     for (int i = 0; i < runs; i++) {
-        int cmd = (i & 1) ? CTRL_PTZ_STOP : CTRL_PTZ_UP;
-        double t0 = nowMs();
-        int rc = camera->ptzCtrl(cmd, &param);
-        double t1 = nowMs();
-        if (rc != CTRL_RESULT_SUCC) {
-            printf("round trip: ptzCtrl answered %d\n", rc);
+        int which = i & 1; // move, then stop
+        double u = 0;
+        double b = 0;
+        bool ok = true;
+        for (int turn = 0; turn < 2 && ok; turn++) {
+            bool unitTurn = (turn == 0) == ((i >> 1) % 2 == 0);
+            double t0 = nowMs();
+            if (unitTurn) {
+                ok = camera->ptzCtrl(cmds[which], &param) == CTRL_RESULT_SUCC;
+                u = nowMs() - t0;
+            } else {
+                ok = bare.exchange(messages[which]);
+                b = nowMs() - t0;
+            }
+        }
+        if (!ok) {
+            printf("round trip: an exchange failed at sample %d\n", i);
             break;
         }
-        unit.push_back(t1 - t0);
+        unitMs.push_back(u);
+        bareMs.push_back(b);
+        diffMs.push_back(u - b);
     }
-    std::vector<uint8_t> sample = lastReceived(sim.record);
     destroyConnect(&camera);
-
-    // The bare exchange: the same datagram (its sequence number counted up), answered with the
-    // acknowledgement and the completion.
-    std::vector<double> bare;
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    struct sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(VISCA_IP_PORT);
-    struct sockaddr_in peer = {};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(VISCA_IP_PORT);
-    inet_pton(AF_INET, BENCH_CAMERA_IP, &peer.sin_addr);
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    if (sample.size() < 9 || bind(fd, reinterpret_cast<struct sockaddr *>(&local), sizeof(local)) != 0 ||
-        connect(fd, reinterpret_cast<struct sockaddr *>(&peer), sizeof(peer)) != 0) {
-        printf("round trip: bare UDP set-up failed (sample of %zu bytes)\n", sample.size());
-    } else {
-        struct timeval tv = {1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-        uint32_t seq = (static_cast<uint32_t>(sample[4]) << 24) | (sample[5] << 16) | (sample[6] << 8) | sample[7];
-        for (int i = 0; i < runs; i++) {
-            seq++;
-            sample[4] = static_cast<uint8_t>(seq >> 24);
-            sample[5] = static_cast<uint8_t>(seq >> 16);
-            sample[6] = static_cast<uint8_t>(seq >> 8);
-            sample[7] = static_cast<uint8_t>(seq);
-            double t0 = nowMs();
-            send(fd, sample.data(), sample.size(), 0);
-            bool done = false;
-            uint8_t buf[64];
-            while (!done) {
-                ssize_t n = recv(fd, buf, sizeof(buf), 0);
-                if (n <= 0) {
-                    break;
-                }
-                // Completion: 9z 5y FF after the 8-byte header.
-                for (ssize_t k = 8; k + 1 < n; k++) {
-                    if ((buf[k] & 0xF0) == 0x50 && buf[k + 1] == 0xFF) {
-                        done = true;
-                    }
-                }
-            }
-            double t1 = nowMs();
-            if (!done) {
-                printf("round trip: bare exchange got no completion\n");
-                break;
-            }
-            bare.push_back(t1 - t0);
-        }
-    }
-    close(fd);
-    benchPrint("round trip: ptzCtrl, VISCA-over-IP, response on", "ms", unit);
-    benchPrint("round trip: bare UDP send and receive", "ms", bare);
-    if (!unit.empty() && !bare.empty()) {
-        printf("%-44s %.2f\n", "round trip: ratio of medians (ptzCtrl / bare)", benchStats(unit).median / benchStats(bare).median);
+    benchPrint("round trip: ptzCtrl, VISCA-over-IP, response on", "ms", unitMs);
+    benchPrint("round trip: bare VISCA-over-IP exchange", "ms", bareMs);
+    benchPrint("round trip: ptzCtrl minus bare, pair by pair", "ms", diffMs);
+    if (!unitMs.empty()) {
+        printf("%-44s %.2f\n", "round trip: ratio of medians (ptzCtrl / bare)", benchStats(unitMs).median / benchStats(bareMs).median);
     }
     fflush(stdout);
 }
+// The ONVIF camera simulator in the camera namespace, WS-UsernameToken digest on.
+constexpr const char *ONVIF_USER = "admin";
+constexpr const char *ONVIF_PASSWORD = "cam-secret";
+constexpr int ONVIF_PORT = 80;
+
+struct OnvifSim {
+    pid_t pid = -1;
+    const char *record = "/tmp/bench-onvif-sim.rec";
+    bool start()
+    {
+        unlink(record);
+        pid = startProcess({std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/platform/sandbox-cam",
+                            buildDir() + "/sim/onvif/onvif_sim", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(ONVIF_PORT),
+                            "--auth", "wsse", "--user", ONVIF_USER, "--password", ONVIF_PASSWORD, "--record", record},
+                           "/tmp/bench-onvif-sim.out");
+        return pid > 0 && waitForText(record, "READY", 5000);
+    }
+    ~OnvifSim() { stopProcess(pid); }
+};
+
+// One run of the npm onvif client (bench/onvif_npm.js): its connection and `calls` calls alternating
+// ContinuousMove and Stop. False when the client is not installed or failed.
+bool npmOnvifRun(int calls, std::vector<double> *connect, std::vector<double> *move, std::vector<double> *stop, std::string *why)
+{
+    std::string modules = buildDir() + "/bench-npm";
+    if (!fileExists(modules + "/node_modules/onvif/package.json")) {
+        *why = "the npm onvif client is not installed in " + modules + " (./dev.sh bench installs it with npm)";
+        return false;
+    }
+    std::string out = "/tmp/bench-onvif-npm.out";
+    unlink(out.c_str());
+    pid_t pid = startProcess({"/usr/bin/env", "node", std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/bench/onvif_npm.js", modules,
+                              BENCH_CAMERA_IP, std::to_string(ONVIF_PORT), ONVIF_USER, ONVIF_PASSWORD, std::to_string(calls)},
+                             out);
+    int status = 0;
+    if (pid <= 0 || !waitExit(pid, 120000, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        stopProcess(pid);
+        *why = "the npm onvif client failed: " + readFile(out);
+        return false;
+    }
+    std::string text = readFile(out);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        size_t space = line.find(' ');
+        if (space == std::string::npos) {
+            continue;
+        }
+        std::string kind = line.substr(0, space);
+        double ms = atof(line.c_str() + space + 1);
+        (kind == "connect" ? connect : kind == "move" ? move : stop)->push_back(ms);
+    }
+    return true;
+}
+
+void printSideBySide(const char *name, const std::vector<double> &unit, const char *otherName, const std::vector<double> &other)
+{
+    benchPrint(name, "ms", unit);
+    if (!other.empty()) {
+        benchPrint(otherName, "ms", other);
+        printf("%-44s median %.1f times, p99 %.1f times the unit's\n", "", benchStats(other).median / benchStats(unit).median,
+               benchStats(other).p99 / benchStats(unit).p99);
+    }
+}
+
+// ptzCtrl with a continuous move and with a stop on the ONVIF simulator, and the set-up of a
+// connection (createConnect: the set-up sequence, the clock taken from the camera included), beside
+// the npm onvif client making the same calls against the same simulator. The two take turns in
+// rounds, so that neither has the machine to itself in a quieter moment.
+void benchOnvif(int calls, int setups)
+{
+    OnvifSim sim;
+    if (!sim.start()) {
+        printf("ONVIF: the simulator did not start\n");
+        return;
+    }
+    ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, ONVIF_PORT, ONVIF_USER, ONVIF_PASSWORD);
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    param.panSpeed = 10;
+    param.tiltSpeed = 10;
+    std::vector<double> unitSetup, unitMove, unitStop, npmSetup, npmMove, npmStop;
+    std::string why;
+    bool npm = true;
+    const int rounds = 4;
+    for (int round = 0; round < rounds; round++) {
+        QuietStdout quiet;
+        ProtocolFactory *camera = nullptr;
+        for (int i = 0; i < setups; i++) {
+            ConnectInfo copy = info;
+            double t0 = nowMs();
+            int rc = createConnect(&camera, &copy, 1);
+            double t1 = nowMs();
+            if (rc != 0 || camera == nullptr) {
+                printf("ONVIF: createConnect failed (%d)\n", rc);
+                return;
+            }
+            unitSetup.push_back(t1 - t0);
+        }
+        for (int i = 0; i < calls / rounds; i++) {
+            bool move = (i & 1) == 0;
+            double t0 = nowMs();
+            int rc = camera->ptzCtrl(move ? CTRL_PTZ_UP : CTRL_PTZ_STOP, &param);
+            double t1 = nowMs();
+            if (rc != CTRL_RESULT_SUCC) {
+                printf("ONVIF: ptzCtrl answered %d\n", rc);
+                destroyConnect(&camera);
+                return;
+            }
+            (move ? unitMove : unitStop).push_back(t1 - t0);
+        }
+        destroyConnect(&camera);
+        for (int i = 0; npm && i < setups; i++) {
+            // Each run connects once; the last run of the round makes the calls.
+            npm = npmOnvifRun(i == setups - 1 ? calls / rounds : 0, &npmSetup, &npmMove, &npmStop, &why);
+        }
+    }
+    printSideBySide("ONVIF move: ptzCtrl continuous move", unitMove, "ONVIF move: npm onvif ContinuousMove", npmMove);
+    printf("%-44s (our stop is a zero-velocity move and two Stop calls, the npm client's one Stop call)\n", "");
+    printSideBySide("ONVIF stop: ptzCtrl stop", unitStop, "ONVIF stop: npm onvif Stop", npmStop);
+    printSideBySide("ONVIF set-up: createConnect", unitSetup, "ONVIF set-up: npm onvif connect", npmSetup);
+    if (!npm) {
+        printf("ONVIF: %s\n", why.c_str());
+    }
+    fflush(stdout);
+}
+
+// The web road: lighttpd in front of the running controller, on a port of its own.
+constexpr int WEB_PORT = 8080;
+constexpr const char *WEB_STATIC = "/mnt/mtd/oem/web/html/bench-static.txt";
+
+// One HTTP/1.0 GET on loopback with the factory web login; the status code (0 when the exchange
+// failed) and the body in *body.
+int httpGet(const std::string &path, std::string *body)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(WEB_PORT);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<struct sockaddr *>(&a), sizeof(a)) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return 0;
+    }
+    // admin:admin
+    std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof(buf), 0)) > 0) {
+        reply.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    size_t headerEnd = reply.find("\r\n\r\n");
+    if (reply.compare(0, 5, "HTTP/") != 0 || headerEnd == std::string::npos) {
+        return 0;
+    }
+    *body = reply.substr(headerEnd + 4);
+    return atoi(reply.c_str() + reply.find(' ') + 1);
+}
+
+// A CGI program (the test-only probe over the shared module: web login, then one no-op request to
+// the controller) through lighttpd, against lighttpd serving a static file of the same size; one at a
+// time, alternating, then 10 clients at once. Also the controller's memory after 10,000 web requests.
+void benchWeb(int runs, int bulk)
+{
+    resetLog();
+    Unit unit;
+    if (!unit.startLinks() || !unit.start()) {
+        printf("web: the unit did not start\n");
+        return;
+    }
+    // The probe program, and beside it the floor of a CGI program: a shell script that prints the
+    // same answer, with no login and no controller behind it.
+    system("rm -rf /tmp/bench-cgi && mkdir -p /tmp/bench-cgi");
+    symlink((buildDir() + "/tests/cgi/cgi-bin/cgi_probe_user").c_str(), "/tmp/bench-cgi/cgi_probe_user");
+    setenv("PTZ_WEB_PORT", std::to_string(WEB_PORT).c_str(), 1);
+    setenv("PTZ_CGI_DIR", "/tmp/bench-cgi", 1);
+    pid_t web = startProcess({"/usr/sbin/lighttpd", "-D", "-f", std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/platform/web/lighttpd.conf"},
+                             "/tmp/bench-lighttpd.out");
+    const std::string cgi = "/cgi-bin/cgi_probe_user";
+    std::string body;
+    int status = 0;
+    for (int i = 0; i < 200 && (status = httpGet(cgi, &body)) == 0; i++) {
+        sleepMs(20);
+    }
+    if (status != 200) {
+        printf("web: the CGI program did not answer (status %d): %s\n", status, readFile("/tmp/bench-lighttpd.out").c_str());
+        stopProcess(web);
+        return;
+    }
+    writeFile(WEB_STATIC, body);
+    const std::string file = "/bench-static.txt";
+    std::string script = "#!/bin/sh\nprintf 'Content-Type: text/plain\\r\\n\\r\\n%s' '" + body + "'\n";
+    writeFile("/tmp/bench-cgi/floor.sh", script);
+    chmod("/tmp/bench-cgi/floor.sh", 0755);
+    std::string scriptBody;
+    if (httpGet("/cgi-bin/floor.sh", &scriptBody) != 200 || scriptBody != body) {
+        printf("web: the shell CGI floor answered \"%s\"\n", scriptBody.c_str());
+    }
+    waitForConnections();
+    printMemory("memory before the web requests", unit.pid);
+    std::vector<double> cgiMs;
+    std::vector<double> fileMs;
+    std::vector<double> shellMs;
+    const std::string paths[3] = {cgi, file, "/cgi-bin/floor.sh"};
+    std::vector<double> *samples[3] = {&cgiMs, &fileMs, &shellMs};
+    for (int i = 0; i < runs; i++) {
+        for (int turn = 0; turn < 3; turn++) {
+            int which = (turn + i) % 3; // every order in turn
+            std::string got;
+            double t0 = nowMs();
+            int rc = httpGet(paths[which], &got);
+            double t1 = nowMs();
+            if (rc != 200) {
+                printf("web: %s answered %d\n", paths[which].c_str(), rc);
+                stopProcess(web);
+                return;
+            }
+            samples[which]->push_back(t1 - t0);
+        }
+    }
+    char label[96];
+    snprintf(label, sizeof(label), "web: CGI with login, %zu-byte answer", body.size());
+    benchPrint(label, "ms", cgiMs);
+    benchPrint("web: static file of that size (floor)", "ms", fileMs);
+    benchPrint("web: shell CGI printing it (process floor)", "ms", shellMs);
+    printf("%-44s median %.2f times the static file, %.2f times the shell CGI\n", "", benchStats(cgiMs).median / benchStats(fileMs).median,
+           benchStats(cgiMs).median / benchStats(shellMs).median);
+    // 10 clients at once, first on the floor, then on the CGI program: bulk requests in all.
+    for (int kind = 0; kind < 2; kind++) {
+        const std::string &path = kind == 0 ? file : cgi;
+        std::vector<double> each[10];
+        std::atomic<int> failed(0);
+        double t0 = nowMs();
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 10; c++) {
+            clients.emplace_back([&, c] {
+                for (int i = 0; i < bulk / 10; i++) {
+                    std::string got;
+                    double a = nowMs();
+                    if (httpGet(path, &got) != 200) {
+                        failed++;
+                    }
+                    each[c].push_back(nowMs() - a);
+                }
+            });
+        }
+        for (std::thread &t : clients) {
+            t.join();
+        }
+        double span = (nowMs() - t0) / 1000.0;
+        std::vector<double> all;
+        for (const auto &v : each) {
+            all.insert(all.end(), v.begin(), v.end());
+        }
+        benchPrint(kind == 0 ? "web: 10 clients, static file" : "web: 10 clients, CGI with login", "ms", all);
+        printf("%-44s %.0f requests per second, %d failed\n", "", static_cast<double>(all.size()) / span, failed.load());
+    }
+    printMemory("memory after " + std::to_string(runs + bulk) + " CGI requests", unit.pid);
+    stopProcess(web);
+    unlink(WEB_STATIC);
+}
+
 // Start-up connects camera 1, and the network set-up that follows connects it again; keys are dropped
 // while a connection is made, so the benchmark starts once both are done.
 void waitForConnections()
@@ -313,21 +737,6 @@ bool storeCamera1(int networkProtocol, int analogProtocol, bool network, const c
     return xmlModifyActiveIf("/mnt/mtd/param/config/config.xml", network ? 1 : 0) == 0;
 }
 
-// What the polling periods alone cost. The input loop takes an event every 15 ms: half of that on
-// average. The keypad link waits for its first byte in select and pauses 20 ms after each frame, so a
-// frame that follows another within 20 ms waits up to 20 ms more: 35 ms at worst.
-constexpr double FLOOR_MEAN_MS = 15.0 / 2.0;
-constexpr double FLOOR_WORST_MS = 20.0 + 15.0;
-
-void printLatency(const char *name, const std::vector<double> &samples)
-{
-    benchPrint(name, "ms", samples);
-    if (!samples.empty()) {
-        printf("%-44s floor mean %.1f ms, worst %.1f ms; median / mean floor = %.2f\n", "", FLOOR_MEAN_MS,
-               FLOOR_WORST_MS, benchStats(samples).median / FLOOR_MEAN_MS);
-    }
-}
-
 // Joystick moves alternate between two deflections so that no frame repeats the previous one; each
 // move is followed by the centre, whose stop is timed as well.
 struct JoystickMove {
@@ -336,15 +745,24 @@ struct JoystickMove {
 };
 const JoystickMove BENCH_MOVES[] = {{3, 0x0A}, {2, 0xA0}, {4, 0x07}, {1, 0x70}};
 
-void benchJoystickPelco(int moves, Unit &unit, KeypadSimClient &keypad, PelcoReceiver &camera)
+// Where the camera side of a joystick road is read: how many commands it has received so far, and
+// the monotonic time (ms) at which command i arrived.
+struct CameraWire {
+    std::function<void()> settle;
+    std::function<size_t()> count;
+    std::function<double(size_t)> stampMs;
+};
+
+// From the keypad simulator's frame (the request to it is sent at t0) to the camera's receipt of the
+// command it caused, for moves and for the stops that follow them. False when a command did not come.
+bool timeJoystick(const char *label, int moves, KeypadSimClient &keypad, const CameraWire &wire, std::vector<double> *move,
+                  std::vector<double> *stop)
 {
-    std::vector<double> move;
-    std::vector<double> stop;
     for (int i = 0; i < moves; i++) {
         const JoystickMove &m = BENCH_MOVES[i % 4];
         for (int phase = 0; phase < 2; phase++) {
-            camera.settle(1000);
-            size_t before = camera.records().size();
+            wire.settle();
+            size_t before = wire.count();
             char line[64];
             if (phase == 0) {
                 snprintf(line, sizeof(line), "joy %d %d", m.dir, m.deflection);
@@ -352,25 +770,121 @@ void benchJoystickPelco(int moves, Unit &unit, KeypadSimClient &keypad, PelcoRec
                 snprintf(line, sizeof(line), "joy 0 0");
             }
             double t0 = nowMs();
-            if (keypad.command(line) != 0 || !camera.waitForRecords(before + 1, 2000)) {
-                printf("joystick (Pelco-D): no frame for \"%s\"\n", line);
+            if (keypad.command(line) != 0) {
+                printf("%s: the keypad simulator refused \"%s\"\n", label, line);
+                return false;
+            }
+            while (wire.count() <= before && nowMs() - t0 < 2000) {
+                struct timespec d = {0, 100000};
+                nanosleep(&d, nullptr);
+            }
+            if (wire.count() <= before) {
+                printf("%s: no command for \"%s\"\n", label, line);
                 if (getenv("PTZ_BENCH_DEBUG") != nullptr) {
                     printf("%s\n", readFile(APP_LOG).c_str());
                 }
-                return;
+                return false;
             }
-            double t1 = static_cast<double>(camera.records()[before].timeUs) / 1000.0;
-            (phase == 0 ? move : stop).push_back(t1 - t0);
-            // Spaced by 40..55 ms so that the events fall on every phase of the input loop's period.
+            (phase == 0 ? move : stop)->push_back(wire.stampMs(before) - t0);
+            // Spaced by 40..55 ms so that the events fall on every phase of any period left.
             sleepMs(40 + rand() % 16);
         }
     }
-    printLatency("joystick to wire, Pelco-D on the serial pty", move);
-    printLatency("centre to stop, Pelco-D on the serial pty", stop);
+    return true;
 }
 
-// The whole road on a Pelco-D camera: keypad simulator in, Pelco receiver out. Also the memory after
-// 1000 joystick moves.
+// The floor of a joystick road: the same keypad simulator, ptys, sockets and camera simulator with a
+// bare relay in place of the controller, which answers each keypad frame with one fixed command.
+class BareRelay {
+public:
+    // send(fd of the camera side, centre) writes the command; the camera side is opened by open().
+    BareRelay(std::function<int()> open, std::function<void(int, bool)> send) : mOpen(open), mSend(send) {}
+    bool start()
+    {
+        mIn = initUart("/dev/ttyAMA2", 9600, 8, 1, 'N');
+        mOut = mOpen();
+        if (mIn < 0 || mOut < 0) {
+            return false;
+        }
+        mRunning = true;
+        mThread = std::thread([this] { run(); });
+        return true;
+    }
+    ~BareRelay()
+    {
+        mRunning = false;
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+        if (mIn >= 0) {
+            close(mIn);
+        }
+        if (mOut >= 0) {
+            close(mOut);
+        }
+    }
+
+private:
+    void run()
+    {
+        uint8_t frame[6];
+        size_t have = 0;
+        while (mRunning) {
+            struct pollfd p = {mIn, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) {
+                continue;
+            }
+            ssize_t n = read(mIn, frame + have, sizeof(frame) - have);
+            if (n <= 0) {
+                continue;
+            }
+            have += static_cast<size_t>(n);
+            if (have == sizeof(frame)) {
+                have = 0;
+                if (frame[0] == 0xFF && frame[1] == 0x02) {
+                    mSend(mOut, frame[3] == 0);
+                }
+            }
+        }
+    }
+    std::function<int()> mOpen;
+    std::function<void(int, bool)> mSend;
+    int mIn = -1;
+    int mOut = -1;
+    std::atomic<bool> mRunning{false};
+    std::thread mThread;
+};
+
+void printRoad(const char *name, const std::vector<double> &samples, const std::vector<double> &floor)
+{
+    benchPrint(name, "ms", samples);
+    if (!samples.empty() && !floor.empty()) {
+        printf("%-44s median %.3f ms over the bare relay's (%.3f ms); p99 %.3f ms\n", "", benchStats(samples).median - benchStats(floor).median,
+               benchStats(floor).median, benchStats(samples).p99);
+    }
+}
+
+// The unit's joystick road timed and printed beside its bare relay's.
+void timeRoad(const std::string &road, int moves, KeypadSimClient &keypad, const CameraWire &wire,
+              const std::vector<double> &floorMove, const std::vector<double> &floorStop)
+{
+    std::vector<double> move;
+    std::vector<double> stop;
+    if (timeJoystick(("joystick (" + road + ")").c_str(), moves, keypad, wire, &move, &stop)) {
+        printRoad(("joystick to wire, " + road).c_str(), move, floorMove);
+        printRoad(("centre to stop, " + road).c_str(), stop, floorStop);
+        benchPrint("  floor: bare relay, " + road, "ms", floorMove);
+    }
+}
+
+CameraWire pelcoWire(PelcoReceiver &camera)
+{
+    return {[&camera] { camera.settle(1000); }, [&camera] { return camera.records().size(); },
+            [&camera](size_t i) { return static_cast<double>(camera.records()[i].timeUs) / 1000.0; }};
+}
+
+// The whole road on a Pelco-D camera: keypad simulator in, Pelco receiver out, beside the bare relay
+// on the same ptys. Also the memory after memoryMoves joystick moves.
 void benchMainRoadPelco(int moves, int memoryMoves)
 {
     resetLog();
@@ -385,6 +899,24 @@ void benchMainRoadPelco(int moves, int memoryMoves)
     }
     unlink("/dev/ttyAMA1");
     symlink(camera.slavePath().c_str(), "/dev/ttyAMA1");
+    CameraWire wire = pelcoWire(camera);
+    std::vector<double> floorMove;
+    std::vector<double> floorStop;
+    {
+        Unit links;
+        KeypadSimClient keypad;
+        BareRelay relay([] { return initUart("/dev/ttyAMA1", 9600, 8, 1, 'N'); },
+                        [](int fd, bool centre) {
+                            static const uint8_t up[7] = {0xFF, 0x01, 0x00, 0x08, 0x00, 0x20, 0x29};
+                            static const uint8_t stop[7] = {0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01};
+                            write(fd, centre ? stop : up, 7);
+                        });
+        if (!links.startLinks(true, false) || keypad.attach(KEYPAD_SIM_SOCK) != 0 || !relay.start() ||
+            !timeJoystick("floor (Pelco-D)", moves, keypad, wire, &floorMove, &floorStop)) {
+            printf("joystick (Pelco-D): the bare relay did not run\n");
+        }
+    }
+    camera.clear();
     Unit unit;
     if (!unit.startLinks(true, false) || !unit.start()) {
         printf("joystick (Pelco-D): the unit did not start\n");
@@ -396,7 +928,8 @@ void benchMainRoadPelco(int moves, int memoryMoves)
         return;
     }
     waitForConnections();
-    benchJoystickPelco(moves, unit, keypad, camera);
+    printMemory("memory after start (Pelco-D unit)", unit.pid);
+    timeRoad("Pelco-D on the serial pty", moves, keypad, wire, floorMove, floorStop);
     for (int i = 0; i < memoryMoves; i++) {
         const JoystickMove &m = BENCH_MOVES[i % 4];
         char line[64];
@@ -407,21 +940,66 @@ void benchMainRoadPelco(int moves, int memoryMoves)
         sleepMs(16);
     }
     camera.settle(2000);
-    std::string label = "memory after " + std::to_string(memoryMoves) + " joystick moves";
-    printf("%-44s VmRSS %ld kB  VmHWM %ld kB\n", label.c_str(), statusKb(unit.pid, "VmRSS:"), statusKb(unit.pid, "VmHWM:"));
+    printMemory("memory after " + std::to_string(memoryMoves + moves) + " joystick moves", unit.pid);
     unit.stop();
     camera.stop();
 }
 
-// The same road on a VISCA-over-IP camera in the camera namespace; the simulator's record has
-// millisecond stamps.
+// The RX lines of the simulator's record, and the time stamp that leads line i.
+CameraWire viscaIpWire(const std::string &record)
+{
+    auto stamp = [record](size_t i) {
+        std::string data = readFile(record);
+        size_t at = 0;
+        for (size_t n = 0; n <= i; n++) {
+            at = data.find(" RX ", at + 1);
+            if (at == std::string::npos) {
+                return 0.0;
+            }
+        }
+        size_t lineStart = data.rfind('\n', at);
+        lineStart = (lineStart == std::string::npos) ? 0 : lineStart + 1;
+        return atof(data.c_str() + lineStart);
+    };
+    return {[] {}, [record] { return countOf(readFile(record), " RX "); }, stamp};
+}
+
+// The same road on a VISCA-over-IP camera in the camera namespace, beside the bare relay that sends a
+// VISCA-over-IP datagram per keypad frame.
 void benchMainRoadViscaIp(int moves)
 {
     resetLog();
     CamSim sim;
-    if (!sim.start({"--transport", "visca-ip", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(VISCA_IP_PORT)})) {
+    if (!sim.start({"--transport", "visca-ip", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(VISCA_IP_PORT), "--fine-stamps"})) {
         printf("joystick (VISCA-over-IP): simulator did not start\n");
         return;
+    }
+    CameraWire wire = viscaIpWire(sim.record);
+    std::vector<double> floorMove;
+    std::vector<double> floorStop;
+    {
+        Unit links;
+        KeypadSimClient keypad;
+        BareRelay relay(
+            [] {
+                struct sockaddr_in peer = {};
+                peer.sin_family = AF_INET;
+                peer.sin_port = htons(VISCA_IP_PORT);
+                inet_pton(AF_INET, BENCH_CAMERA_IP, &peer.sin_addr);
+                int fd = socket(AF_INET, SOCK_DGRAM, 0);
+                return fd >= 0 && connect(fd, reinterpret_cast<struct sockaddr *>(&peer), sizeof(peer)) == 0 ? fd : -1;
+            },
+            [](int fd, bool centre) {
+                static uint32_t sequence = 0;
+                sequence++;
+                uint8_t d[17] = {0x01, 0x00, 0x00, 0x09, 0, 0, static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence),
+                                 0x81, 0x01, 0x06, 0x01, 0x0A, 0x0A, 0x03, static_cast<uint8_t>(centre ? 0x03 : 0x01), 0xFF};
+                send(fd, d, sizeof(d), 0);
+            });
+        if (!links.startLinks(true, false) || keypad.attach(KEYPAD_SIM_SOCK) != 0 || !relay.start() ||
+            !timeJoystick("floor (VISCA-over-IP)", moves, keypad, wire, &floorMove, &floorStop)) {
+            printf("joystick (VISCA-over-IP): the bare relay did not run\n");
+        }
     }
     if (!storeCamera1(PROTOCOL_SONY_VISCA_UDP, PROTOCOL_PELCOD, true, BENCH_CAMERA_IP, VISCA_IP_PORT)) {
         printf("joystick (VISCA-over-IP): camera 1 could not be stored\n");
@@ -438,52 +1016,19 @@ void benchMainRoadViscaIp(int moves)
         return;
     }
     waitForConnections();
-    std::vector<double> move;
-    std::vector<double> stop;
-    for (int i = 0; i < moves; i++) {
-        const JoystickMove &m = BENCH_MOVES[i % 4];
-        for (int phase = 0; phase < 2; phase++) {
-            size_t before = countOf(readFile(sim.record), " RX ");
-            char line[64];
-            if (phase == 0) {
-                snprintf(line, sizeof(line), "joy %d %d", m.dir, m.deflection);
-            } else {
-                snprintf(line, sizeof(line), "joy 0 0");
-            }
-            double t0 = nowMs();
-            if (keypad.command(line) != 0) {
-                printf("joystick (VISCA-over-IP): keypad simulator refused \"%s\"\n", line);
-                return;
-            }
-            std::string data;
-            double deadline = t0 + 2000;
-            while (countOf(data = readFile(sim.record), " RX ") <= before && nowMs() < deadline) {
-                struct timespec d = {0, 200000};
-                nanosleep(&d, nullptr);
-            }
-            // The RX line after the ones counted before: its time stamp leads the line.
-            size_t at = 0;
-            for (size_t n = 0; n <= before; n++) {
-                at = data.find(" RX ", at + 1);
-                if (at == std::string::npos) {
-                    break;
-                }
-            }
-            if (at == std::string::npos) {
-                printf("joystick (VISCA-over-IP): no packet for \"%s\"\n", line);
-                return;
-            }
-            size_t lineStart = data.rfind('\n', at);
-            lineStart = (lineStart == std::string::npos) ? 0 : lineStart + 1;
-            double t1 = atof(data.c_str() + lineStart);
-            (phase == 0 ? move : stop).push_back(t1 - t0);
-            sleepMs(40 + rand() % 16);
-        }
-    }
-    printLatency("joystick to wire, VISCA-over-IP (1 ms stamps)", move);
-    printLatency("centre to stop, VISCA-over-IP (1 ms stamps)", stop);
+    timeRoad("VISCA-over-IP", moves, keypad, wire, floorMove, floorStop);
 }
 } // namespace
+
+// Whether the benchmark called name runs: all of them, or those listed after --only.
+bool selected(const std::string &only, const char *name)
+{
+    if (only.empty()) {
+        return true;
+    }
+    std::string list = "," + only + ",";
+    return list.find("," + std::string(name) + ",") != std::string::npos;
+}
 
 int main(int argc, char **argv)
 {
@@ -492,6 +1037,11 @@ int main(int argc, char **argv)
     int roundTrips = 500;
     int moves = 200;
     int memoryMoves = 1000;
+    int onvifCalls = 400;
+    int onvifSetups = 5;
+    int webRuns = 500;
+    int webBulk = 10000;
+    std::string only;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--quick") == 0) {
             idleSeconds = 3;
@@ -499,18 +1049,41 @@ int main(int argc, char **argv)
             roundTrips = 50;
             moves = 20;
             memoryMoves = 100;
+            onvifCalls = 40;
+            onvifSetups = 2;
+            webRuns = 50;
+            webBulk = 500;
+        } else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            fprintf(stderr, "usage: ptz_bench [--quick] [--only startup,pelco,visca-ip,round-trip,onvif,web,idle]\n");
+            return 2;
         }
     }
     signal(SIGPIPE, SIG_IGN);
     printf("ptz_keyboard benchmarks (figures only; nothing here fails)\n");
-    benchStartup(startupRuns);
-    benchMainRoadPelco(moves, memoryMoves);
-    // The flash is shared by the runs: a fresh copy for the next camera.
-    system("rm -rf /mnt/mtd/* && cp -a \"$PTZ_BUILD_DIR\"/mtd/. /mnt/mtd/ && rm -f /mnt/mtd/.staged && "
-           "find /mnt/mtd -name .keep -delete; mkdir -p /mnt/mtd/oem/bin; "
-           "for t in himm lineside_agent export.sh import.sh; do install -m 0755 \"$PTZ_REPO\"/platform/standin/record /mnt/mtd/oem/bin/$t; done");
-    benchMainRoadViscaIp(moves);
-    benchRoundTrip(roundTrips);
-    benchIdle(idleSeconds);
+    if (selected(only, "startup")) {
+        benchStartup(startupRuns);
+    }
+    if (selected(only, "pelco")) {
+        benchMainRoadPelco(moves, memoryMoves);
+        // The flash is shared by the runs: a fresh copy for the next camera.
+        freshFlash();
+    }
+    if (selected(only, "visca-ip")) {
+        benchMainRoadViscaIp(moves);
+    }
+    if (selected(only, "round-trip")) {
+        benchRoundTrip(roundTrips);
+    }
+    if (selected(only, "onvif")) {
+        benchOnvif(onvifCalls, onvifSetups);
+    }
+    if (selected(only, "web")) {
+        benchWeb(webRuns, webBulk);
+    }
+    if (selected(only, "idle")) {
+        benchIdle(idleSeconds);
+    }
     return 0;
 }

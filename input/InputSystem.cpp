@@ -8,7 +8,8 @@
 #include "common/Log.h"
 #include "common/Utils.h"
 
-InputSystem::InputSystem() : mRunning(0), mOverflowKeep(nullptr), mEventQueue(nullptr), mThread()
+InputSystem::InputSystem()
+    : mRunning(0), mOverflowKeep(nullptr), mEventQueue(nullptr), mThread(), mQueueSignal(nullptr)
 {
     pthread_mutex_init(&mMutex, nullptr);
 }
@@ -55,6 +56,8 @@ int InputSystem::getRockerSwitch()
 
 int InputSystem::onInput(InputEvent *out)
 {
+    // Nothing to wait on: the thread asks again after the period, not in a busy loop.
+    msleep(INPUT_POLL_PERIOD_MS);
     return -1;
 }
 
@@ -85,8 +88,8 @@ void *InputSystem::inputThreadBody(void *arg)
 {
     InputSystem *self = static_cast<InputSystem *>(arg);
     prctl(PR_SET_NAME, "INPUT_SYSTEM", 0, 0, 0);
+    // onInput waits for its input: a frame is queued as soon as its last byte is in.
     while (self->mRunning.load()) {
-        msleep(INPUT_POLL_PERIOD_MS);
         InputEvent event;
         clearInputEvent(&event);
         if (self->onInput(&event) == 0) {
@@ -110,16 +113,30 @@ int InputSystem::setInputEvent(const InputEvent *event)
     *copy = *event;
     copy->next = nullptr;
     getMonotonicTime(&copy->timestamp);
-    MutexLockGuard guard(&mMutex);
-    // The queue's nodes are events; the queue itself only knows their links.
-    auto keep = [](const void *node, void *self) -> int {
-        OverflowKeep rule = static_cast<InputSystem *>(self)->mOverflowKeep;
-        return rule != nullptr && rule(static_cast<const InputEvent *>(node)) ? 1 : 0;
-    };
-    if (_pushListQueueKeeping(mEventQueue, copy, keep, this) != 0) {
+    if (pushInputEvent(copy) != 0) {
         LOG_ERR("_pushListQueue fail");
         free(copy);
         return -1;
+    }
+    return 0;
+}
+
+int InputSystem::pushInputEvent(InputEvent *event)
+{
+    {
+        MutexLockGuard guard(&mMutex);
+        // The queue's nodes are events; the queue itself only knows their links.
+        auto keep = [](const void *node, void *self) -> int {
+            OverflowKeep rule = static_cast<InputSystem *>(self)->mOverflowKeep;
+            return rule != nullptr && rule(static_cast<const InputEvent *>(node)) ? 1 : 0;
+        };
+        if (_pushListQueueKeeping(mEventQueue, event, keep, this) != 0) {
+            return -1;
+        }
+    }
+    WakeSignal *signal = mQueueSignal.load();
+    if (signal != nullptr) {
+        signal->post();
     }
     return 0;
 }

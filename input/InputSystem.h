@@ -1,5 +1,7 @@
-// Source of input events: a thread "INPUT_SYSTEM" that asks the variant for one input every 20 ms and
-// queues what it produced for the controller's input loop. Variants (the keypad link) override the
+// Source of input events: a thread "INPUT_SYSTEM" that asks the variant for one input after another
+// and queues what it produced for the controller's input loop, which may sleep on its queue signal
+// until something is queued. A variant's onInput waits for its device itself; one that has nothing to wait on
+// (no device, a fault) is asked once per INPUT_POLL_PERIOD_MS. Variants (the keypad link) override the
 // virtual operations; this base answers -1 for each.
 #pragma once
 
@@ -7,6 +9,7 @@
 #include <pthread.h>
 
 #include "common/ListQueue.h"
+#include "common/WakeSignal.h"
 #include "input/InputEvent.h"
 
 #define INPUT_EVENT_QUEUE_MAX 16
@@ -44,9 +47,15 @@ public:
     // The oldest queued event (the caller frees it with free), or NULL.
     InputEvent *getInputEvent();
     int getInputEventCount();
+    // Posted after every event queued from now on; NULL for none. The signal must outlive the
+    // queueing (the consumer sets it while it runs and clears it before it ends).
+    void setQueueSignal(WakeSignal *signal) { mQueueSignal = signal; }
 
 protected:
     static void *inputThreadBody(void *arg);
+    // Pushes an event the caller allocated and posts the queue signal; 0, or -1 (the event is not
+    // taken: the caller frees it). Takes mMutex.
+    int pushInputEvent(InputEvent *event);
 
     // 1 while the input thread is to run; read by that thread, written by run and stop.
     std::atomic<unsigned char> mRunning;
@@ -58,4 +67,5 @@ protected:
     // Guards mEventQueue, every write to the device and the bodies of init and deinit. Never taken
     // twice by one thread: nothing that holds it calls a function that takes it.
     pthread_mutex_t mMutex;
+    std::atomic<WakeSignal *> mQueueSignal;
 };

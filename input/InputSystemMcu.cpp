@@ -174,12 +174,18 @@ bool InputSystemMcu::readFrameRest()
 int InputSystemMcu::onInput(InputEvent *out)
 {
     if (mUartFd < 0 || out == nullptr) {
+        msleep(INPUT_POLL_PERIOD_MS);
         return -1;
     }
     int rc = -1;
-    // A failed or empty read is simply no input: a port that keeps reporting readable without data
-    // must not log every poll.
-    if (waitReadable(mUartFd, MCU_FIRST_BYTE_WAIT_S) == 1 && read(mUartFd, mRecvBuf, 1) == 1) {
+    // A checked frame or a quiet line (the wait timed out) is followed by the next wait at once;
+    // anything else (a failed wait or read, a port that reports readable without data, junk, a bad
+    // frame) pauses one period first: no busy loop, and junk logs at most one line per period.
+    bool pause = true;
+    int ready = waitReadable(mUartFd, MCU_FIRST_BYTE_WAIT_S);
+    if (ready == 0) {
+        pause = false;
+    } else if (ready == 1 && read(mUartFd, mRecvBuf, 1) == 1) {
         if (mRecvBuf[0] != MCU_FRAME_HEAD) {
             // Dropped; the next call hunts for the head again, one byte per call.
             LOG_ERR("Header is not 0xff");
@@ -189,12 +195,16 @@ int InputSystemMcu::onInput(InputEvent *out)
                 McuFrame frame;
                 mcuFrameFromBytes(mRecvBuf, &frame);
                 if (mcuFrameSum(&frame) == frame.checksum) {
+                    pause = false;
                     rc = parseFrame(&frame, out);
                 }
             }
         }
     }
     clearReceiveState();
+    if (pause) {
+        msleep(INPUT_POLL_PERIOD_MS);
+    }
     return rc;
 }
 

@@ -1,9 +1,17 @@
 // Network interface manager; see Network.h.
 #include "store/Network.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "common/ListQueue.h"
 #include "common/LockGuard.h"
@@ -19,11 +27,42 @@ struct NetworkWorkMsg {
     int msg;
 };
 
+// A socket on which the kernel reports every change of a link (carrier, flags) in our namespace; -1
+// when none can be had.
+int openLinkEvents()
+{
+    int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+    if (fd < 0) {
+        return -1;
+    }
+    struct sockaddr_nl sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.nl_family = AF_NETLINK;
+    sa.nl_groups = RTMGRP_LINK;
+    if (bind(fd, reinterpret_cast<struct sockaddr *>(&sa), sizeof(sa)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads and drops whatever waits on a non-blocking descriptor: the messages only say "look again".
+void drain(int fd)
+{
+    uint8_t buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof(buf));
+        if (n <= 0 && !(n < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 Network::Network()
     : mRandomMac(0), mLinkStatus(0), mInfo(nullptr), mWorkRunning(0), mListenRunning(0), mWorkQueue(nullptr),
-      mWorkThread(), mListenThread(), mListenStarted(false)
+      mWorkThread(), mListenThread(), mListenStarted(false), mListenWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     memset(mCallbacks, 0, sizeof(mCallbacks));
     memset(mIfName, 0, sizeof(mIfName));
@@ -37,6 +76,9 @@ Network::~Network()
         WriteLockGuard guard(&mLock);
         free(mInfo);
         mInfo = nullptr;
+    }
+    if (mListenWakeFd >= 0) {
+        close(mListenWakeFd);
     }
     pthread_rwlock_destroy(&mLock);
 }
@@ -147,10 +189,15 @@ void Network::stop()
     // can appear behind the join below. Neither join holds mLock, since both threads take it.
     if (mWorkRunning) {
         mWorkRunning = 0;
+        mWorkWake.post();
         pthread_join(mWorkThread, nullptr);
     }
     mListenRunning = 0;
     if (mListenStarted) {
+        if (mListenWakeFd >= 0) {
+            uint64_t one = 1;
+            (void)!write(mListenWakeFd, &one, sizeof(one));
+        }
         pthread_join(mListenThread, nullptr);
         mListenStarted = false;
     }
@@ -164,10 +211,14 @@ void Network::setWorkMsg(int msg)
         return;
     }
     node->msg = msg;
-    WriteLockGuard guard(&mLock);
-    if (_pushListQueue(mWorkQueue, node) != 0) {
-        free(node);
+    {
+        WriteLockGuard guard(&mLock);
+        if (_pushListQueue(mWorkQueue, node) != 0) {
+            free(node);
+            return;
+        }
     }
+    mWorkWake.post();
 }
 
 int Network::getNetworkInfo(NetworkInfo *out)
@@ -209,9 +260,10 @@ void *Network::doDhcpThread(void *arg)
 
 void Network::workThreadBody()
 {
+    // A message is taken as soon as it is queued: the period only bounds a missed post.
     while (mWorkRunning) {
-        msleep(NETWORK_POLL_MS);
         if (_getListQueueCount(mWorkQueue) < 1) {
+            mWorkWake.wait(NETWORK_IDLE_WAIT_MS);
             continue;
         }
         NetworkWorkMsg *node = static_cast<NetworkWorkMsg *>(_popListQueue(mWorkQueue));
@@ -410,8 +462,23 @@ int Network::getNetworkConfig(const char *ifname)
 
 void Network::listenIfrThreadBody()
 {
+    // The link is read after every change the kernel reports, at the latest after each period of a
+    // second; without the report socket it is read every NETWORK_POLL_MS as before.
+    int events = mListenWakeFd >= 0 ? openLinkEvents() : -1;
+    if (events >= 0) {
+        drain(mListenWakeFd);
+    }
     while (mListenRunning) {
-        msleep(NETWORK_POLL_MS);
+        if (events < 0) {
+            msleep(NETWORK_POLL_MS);
+        } else {
+            struct pollfd fds[2] = {{events, POLLIN, 0}, {mListenWakeFd, POLLIN, 0}};
+            poll(fds, 2, NETWORK_IDLE_WAIT_MS);
+            drain(events);
+            if (!mListenRunning) {
+                break;
+            }
+        }
         int s = getIfrLinkStatus(mIfName);
         if (s == 1 && mLinkStatus != 1) {
             notify(NETWORK_EVENT_LINK_UP);
@@ -420,5 +487,8 @@ void Network::listenIfrThreadBody()
             notify(NETWORK_EVENT_LINK_DOWN);
         }
         mLinkStatus = s;
+    }
+    if (events >= 0) {
+        close(events);
     }
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <pthread.h>
 
+#include "common/WakeSignal.h"
 #include "store/SettingsRecords.h"
 
 struct ListQueue;
@@ -21,6 +22,7 @@ struct ListQueue;
 #define NETWORK_EVENT_LINK_DOWN 516
 
 #define NETWORK_POLL_MS 30
+#define NETWORK_IDLE_WAIT_MS 1000
 #define NETWORK_DHCP_KILL_COMMAND "killall -9 udhcpc"
 #define NETWORK_DHCP_COMMAND "udhcpc -R -n -t 5 -T 1"
 
@@ -80,9 +82,12 @@ private:
     std::atomic<unsigned char> mWorkRunning;
     std::atomic<unsigned char> mListenRunning;
     ListQueue *mWorkQueue;
+    // Posted by setWorkMsg and stop: the worker sleeps on it while its queue is empty.
+    WakeSignal mWorkWake;
     pthread_t mWorkThread;
     pthread_t mListenThread;
     NetworkCallback mCallbacks[3];
     char mIfName[16];
     bool mListenStarted; // a monitor thread exists to join (set and read by the worker and stop)
+    int mListenWakeFd;   // eventfd: stop ends the monitor's wait for a link report with it
 };

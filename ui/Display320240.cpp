@@ -125,16 +125,20 @@ int Display320240::stop()
     struct Thread {
         std::atomic<uint8_t> *running;
         pthread_t id;
+        WakeSignal *wake; // NULL: the thread sleeps its period out
     };
     Thread threads[] = {
-        {&mDispInputEvRunning, mDispInputEvThread},
-        {&mHandlePromptRunning, mHandlePromptThread},
-        {&mNumPanTimerRunning, mNumPanTimerThread},
-        {&mRefreshUiRunning, mRefreshUiThread},
+        {&mDispInputEvRunning, mDispInputEvThread, &mInputWake},
+        {&mHandlePromptRunning, mHandlePromptThread, &mPromptWake},
+        {&mNumPanTimerRunning, mNumPanTimerThread, nullptr},
+        {&mRefreshUiRunning, mRefreshUiThread, &mRefreshWake},
     };
     for (Thread &t : threads) {
         if (*t.running) {
             *t.running = 0;
+            if (t.wake != nullptr) {
+                t.wake->post();
+            }
             pthread_join(t.id, nullptr);
         }
     }
@@ -499,14 +503,15 @@ void *Display320240::refreshUiThread(void *arg)
 void Display320240::refreshUiThreadBody()
 {
     while (mRefreshUiRunning) {
-        msleep(15);
         pthread_mutex_lock(&mMutex);
         RefreshNode *node = static_cast<RefreshNode *>(_popListQueue(mRefreshQueue));
         pthread_mutex_unlock(&mMutex);
-        if (node != nullptr) {
-            paintRefresh(node->code, node->data, node->dataLen);
-            freeRefreshNode(node);
+        if (node == nullptr) {
+            mRefreshWake.wait(DISPLAY_IDLE_WAIT_MS);
+            continue;
         }
+        paintRefresh(node->code, node->data, node->dataLen);
+        freeRefreshNode(node);
     }
 }
 

@@ -1,6 +1,8 @@
 // Frame of the LCD user interface; see DisplaySystem.h.
 #include "ui/DisplaySystem.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <sys/prctl.h>
@@ -136,7 +138,7 @@ void DisplaySystem::onMoveRight(const DisplayInputNode *) {}
 void DisplaySystem::onMoveCenter(const DisplayInputNode *) {}
 void DisplaySystem::onJoystickButton(const DisplayInputNode *) {}
 
-int DisplaySystem::pushNode(ListQueue *const *queue, void *node, void (*release)(void *))
+int DisplaySystem::pushNode(ListQueue *const *queue, WakeSignal *wake, void *node, void (*release)(void *))
 {
     pthread_mutex_lock(&mMutex);
     int pushed = _pushListQueue(*queue, node);
@@ -146,6 +148,7 @@ int DisplaySystem::pushNode(ListQueue *const *queue, void *node, void (*release)
         release(node);
         return -1;
     }
+    wake->post();
     return 0;
 }
 
@@ -167,7 +170,7 @@ int DisplaySystem::refreshUi(RefreshCode code, const void *data, int len)
         }
         node->dataLen = len;
     }
-    return pushNode(&mRefreshQueue, node, freeRefreshNode);
+    return pushNode(&mRefreshQueue, &mRefreshWake, node, freeRefreshNode);
 }
 
 int DisplaySystem::setPromptMsg(RefreshCode code, PromptType type, const void *data, int len)
@@ -189,7 +192,7 @@ int DisplaySystem::setPromptMsg(RefreshCode code, PromptType type, const void *d
         }
         node->dataLen = len;
     }
-    return pushNode(&mPromptQueue, node, freePromptNode);
+    return pushNode(&mPromptQueue, &mPromptWake, node, freePromptNode);
 }
 
 int DisplaySystem::forwardInputEventNode(const DisplayInputNode *node)
@@ -206,7 +209,7 @@ int DisplaySystem::forwardInputEventNode(const DisplayInputNode *node)
     copy->next = nullptr;
     // The age test of DISP_INPUT_EV must not jump when the clock is set from a camera.
     getMonotonicTime(&copy->time);
-    return pushNode(&mInputQueue, copy, free);
+    return pushNode(&mInputQueue, &mInputWake, copy, free);
 }
 
 void DisplaySystem::clearUiQueues()
@@ -311,7 +314,6 @@ void DisplaySystem::handlePromptLoop()
     int lastCode = 0;
     long long lastPromptMs = 0;
     while (mHandlePromptRunning) {
-        msleep(15);
         pthread_mutex_lock(&mMutex);
         PromptNode *node = static_cast<PromptNode *>(_popListQueue(mPromptQueue));
         pthread_mutex_unlock(&mMutex);
@@ -330,13 +332,22 @@ void DisplaySystem::handlePromptLoop()
             mPromptPending = 1;
             freePromptNode(node);
         }
-        if ((lastType == PROMPT_SHOW_TRANSIENT || lastType == PROMPT_CLEAR_LATER) && mPromptPending &&
-            monotonicMs() - lastPromptMs > PROMPT_CLEAR_AFTER_MS) {
+        bool clearing = (lastType == PROMPT_SHOW_TRANSIENT || lastType == PROMPT_CLEAR_LATER) && mPromptPending;
+        if (clearing && monotonicMs() - lastPromptMs > PROMPT_CLEAR_AFTER_MS) {
             lastCode = 0;
             if (mStatus->getPage() == MENU_PAGE_CONTROL) {
                 refreshUi(REFRESH_CLEAR_STATUS, nullptr, 0);
             }
             mPromptPending = 0;
+            clearing = false;
+        }
+        if (node == nullptr) {
+            // Until the next prompt, or until the clearing is due.
+            long long wait = DISPLAY_IDLE_WAIT_MS;
+            if (clearing) {
+                wait = std::max(1LL, std::min(wait, lastPromptMs + PROMPT_CLEAR_AFTER_MS + 1 - monotonicMs()));
+            }
+            mPromptWake.wait(static_cast<int>(wait));
         }
     }
 }
@@ -344,11 +355,11 @@ void DisplaySystem::handlePromptLoop()
 void DisplaySystem::dispInputEvLoop()
 {
     while (mDispInputEvRunning) {
-        msleep(15);
         pthread_mutex_lock(&mMutex);
         DisplayInputNode *node = static_cast<DisplayInputNode *>(_popListQueue(mInputQueue));
         pthread_mutex_unlock(&mMutex);
         if (node == nullptr) {
+            mInputWake.wait(DISPLAY_IDLE_WAIT_MS);
             continue;
         }
         struct timeval now;

@@ -15,6 +15,7 @@
 #include <pthread.h>
 
 #include "common/ListQueue.h"
+#include "common/WakeSignal.h"
 #include "ui/DisplayCodes.h"
 
 class MenuInputEditor;
@@ -46,6 +47,8 @@ void freePromptNode(void *node);
 #define DISPLAY_QUEUE_MAX 16
 #define DISPLAY_INPUT_MAX_AGE_MS 600
 #define PROMPT_CLEAR_AFTER_MS 500
+// How long an idle queue thread sleeps between two looks at its running byte when nothing posts.
+#define DISPLAY_IDLE_WAIT_MS 1000
 
 class DisplaySystem;
 typedef void (DisplaySystem::*DisplayInputHandler)(const DisplayInputNode *node);
@@ -96,9 +99,9 @@ public:
     MenuInputEditor *editor() { return mEditor; }
 
 protected:
-    // Pushes a node under mMutex (the queue pointer is read under it too); on failure the node is
-    // released and -1 returned.
-    int pushNode(ListQueue *const *queue, void *node, void (*release)(void *));
+    // Pushes a node under mMutex (the queue pointer is read under it too) and wakes the queue's
+    // thread; on failure the node is released and -1 returned.
+    int pushNode(ListQueue *const *queue, WakeSignal *wake, void *node, void (*release)(void *));
     int initLcd();
     int initQueue();
     void freeQueues();
@@ -119,6 +122,11 @@ protected:
     ListQueue *mRefreshQueue;
     ListQueue *mPromptQueue;
     ListQueue *mInputQueue;
+    // Posted for each node queued and by stop: the queue threads sleep on them while their queue is
+    // empty, so a node is taken at once and the period is only the longest a node waits.
+    WakeSignal mRefreshWake;
+    WakeSignal mPromptWake;
+    WakeSignal mInputWake;
     pthread_mutex_t mMutex;
     pthread_t mNumPanTimerThread;
     pthread_t mRefreshUiThread;

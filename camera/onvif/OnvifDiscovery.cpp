@@ -48,6 +48,8 @@ int probeType(OnvifSearchParam *param, const char *address, const char *type)
     }
     struct wsdd__ScopesType scopes;
     soap_default_wsdd__ScopesType(soap, &scopes);
+    // An empty list rather than none: gSOAP leaves a Scopes element without text out of the probe.
+    scopes.__item = const_cast<char *>("");
     struct wsdd__ProbeType probe;
     soap_default_wsdd__ProbeType(soap, &probe);
     probe.Types = const_cast<char *>(type);
@@ -202,9 +204,7 @@ void onvifProbeParse(const wsdd__ProbeMatchesType *matches, OnvifSearchParam *pa
 
 int onvifProbeNVT(OnvifSearchParam *param, const char *address)
 {
-    // The bindings know no prefix for the network namespace: gSOAP binds one on output for a QName
-    // written with its namespace.
-    return probeType(param, address, "\"" ONVIF_NETWORK_NS "\":NetworkVideoTransmitter");
+    return probeType(param, address, ONVIF_PROBE_TYPE_NVT);
 }
 
 int onvifProbeDevice(OnvifSearchParam *param, const char *address)

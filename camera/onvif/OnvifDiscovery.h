@@ -17,8 +17,7 @@
 // Listening time of each probe is capped to this many seconds.
 #define ONVIF_PROBE_MAX_SECONDS 2
 
-#define ONVIF_NETWORK_NS "http://www.onvif.org/ver10/network/wsdl"
-#define ONVIF_PROBE_TYPE_NVT "dn:NetworkVideoTransmitter" // dn: ONVIF_NETWORK_NS
+#define ONVIF_PROBE_TYPE_NVT "dn:NetworkVideoTransmitter" // dn: the ONVIF network namespace
 #define ONVIF_PROBE_TYPE_DEVICE "tds:Device"
 
 // One device as a callback receives it; the callee copies what it keeps.

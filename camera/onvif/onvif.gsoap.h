@@ -51,6 +51,11 @@
 //gsoap plus schema namespace: http://www.onvif.org/ver10/plus/wsdl
 //gsoap pluss schema namespace: http://www.onvif.org/ver10/plus/schema
 
+// The ONVIF network namespace names the device type of discovery probes (dn:NetworkVideoTransmitter);
+// soapcpp2 puts a prefix into the namespace table only when a type uses it.
+//gsoap dn schema namespace: http://www.onvif.org/ver10/network/wsdl
+typedef char *dn__NetworkVideoTransmitter;
+
 /* ------------------------------------------------------------------ common types */
 
 typedef char *tt__ReferenceToken;

@@ -1,14 +1,15 @@
 // wsdd_sim: an ONVIF device answering WS-Discovery (2005/04) probes, for the tests and the sandbox.
 // It listens on port 3702 of every address and of the group 239.255.255.250, checks every probe as a
 // SOAP 1.2 envelope (namespaces by URI, not by prefix): WS-Addressing 2004/08 MessageID "uuid:...",
-// To the discovery URN, Action the Probe action, a Probe body whose Types names one QName. A probe
-// for a type it is (dn:NetworkVideoTransmitter, tds:Device or both) is answered to the sender with a
-// ProbeMatches that relates to the probe's MessageID.
+// To the discovery URN, Action the Probe action, a Probe body whose Types names one QName and whose
+// Scopes element is empty (no scope, no MatchBy). A probe for a type it is (dn:NetworkVideoTransmitter,
+// tds:Device or both) is answered to the sender with a ProbeMatches that relates to the probe's
+// MessageID.
 // Usage: wsdd_sim --record FILE [--if NAME] [--xaddrs TEXT] [--scopes TEXT] [--types nvt|device|both]
 //                 [--raw TEXT]
 //   --raw    answer every valid probe with this text instead (a peer that is no ONVIF device)
 // Record lines: "<ms> READY <group> <port>", "PROBE <ip>:<port> <namespace>#<type> <message id>",
-// "BAD <ip>:<port> <reason>", "MATCHED <type>". Runs until SIGTERM or SIGINT.
+// "TYPES <the probe's Types text>", "BAD <ip>:<port> <reason>", "MATCHED <type>". Runs until SIGTERM or SIGINT.
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
@@ -70,8 +71,9 @@ std::string prefixUri(mxml_node_t *element, const std::string &prefix)
     return "";
 }
 
-// Checks one probe; "" and the probe's type as "<namespace>#<local>" and its message id, or a reason.
-std::string checkProbe(mxml_node_t *doc, std::string *type, std::string *messageId)
+// Checks one probe; "" and the probe's type as "<namespace>#<local>", its Types text as written and its
+// message id, or a reason.
+std::string checkProbe(mxml_node_t *doc, std::string *type, std::string *written, std::string *messageId)
 {
     mxml_node_t *envelope = soapxml::firstElement(doc);
     if (envelope == nullptr || soapxml::localName(envelope) != "Envelope" || soapxml::namespaceOf(envelope) != NS_SOAP12) {
@@ -103,6 +105,12 @@ std::string checkProbe(mxml_node_t *doc, std::string *type, std::string *message
         return "types-prefix-unbound";
     }
     *type = uri + "#" + qname.substr(colon + 1);
+    *written = qname;
+    // The controller asks for every scope: an empty Scopes element without MatchBy.
+    mxml_node_t *scopes = soapxml::child(probe, kWsdd, "Scopes");
+    if (scopes == nullptr || !soapxml::text(scopes).empty() || mxmlElementGetAttr(scopes, "MatchBy") != nullptr) {
+        return "scopes";
+    }
     return "";
 }
 
@@ -184,8 +192,9 @@ int main(int argc, char **argv)
         }
         mxml_node_t *doc = soapxml::parse(std::string(buf, static_cast<size_t>(n)));
         std::string type;
+        std::string written;
         std::string messageId;
-        std::string bad = doc == nullptr ? "not-xml" : checkProbe(doc, &type, &messageId);
+        std::string bad = doc == nullptr ? "not-xml" : checkProbe(doc, &type, &written, &messageId);
         if (doc != nullptr) {
             mxmlDelete(doc);
         }
@@ -194,6 +203,7 @@ int main(int argc, char **argv)
             continue;
         }
         record.write("PROBE", addressText(from) + " " + type + " " + messageId);
+        record.write("TYPES", written);
         bool isType = (type == nvt && types != "device") || (type == device && types != "nvt");
         if (!isType) {
             continue;

@@ -354,7 +354,9 @@ std::string OnvifCameraSim::answer(OnvifSimExchange &exchange, const std::string
 
     std::string challenge;
     bool authorised = true;
-    switch (mConfig.auth) {
+    // The clock query is open to anyone (pre-authentication), so that a client can learn the camera's
+    // time before it builds its first digest.
+    switch (exchange.operation == "GetSystemDateAndTime" ? ONVIF_SIM_AUTH_NONE : mConfig.auth) {
     case ONVIF_SIM_AUTH_NONE:
         break;
     case ONVIF_SIM_AUTH_WSSE:

@@ -118,7 +118,8 @@ std::string childText(mxml_node_t *parent, const char *ns, const char *local, co
 
 mxml_node_t *bodyElement(mxml_node_t *document)
 {
-    mxml_node_t *envelope = firstElement(document);
+    // Without an XML declaration the loaded document is the envelope itself.
+    mxml_node_t *envelope = localName(document) == "Envelope" ? document : firstElement(document);
     if (envelope == nullptr || !matches(envelope, NS_SOAP12, "Envelope")) {
         return nullptr;
     }

@@ -19,7 +19,7 @@ void usage()
             "usage: visca_sim --transport pty|udp|tcp|visca-ip|ws [--port N] [--bind IP] [--link PATH]\n"
             "       [--record FILE] [--reply MODE] [--script MODE,MODE,...] [--delay-ms N] [--late-ms N]\n"
             "       [--chain N] [--strict] [--greet] [--reply-head HEX] [--presets N] [--reply-port N]\n"
-            "       [--tcp-mode normal|accept-close|never-accept]\n"
+            "       [--tcp-mode normal|accept-close|never-accept] [--fine-stamps]\n"
             "       [--set ae|wb|focus|backlight|menu|expcomp|address|power=HEX]...\n");
 }
 
@@ -41,11 +41,12 @@ int main(int argc, char **argv)
     SimOptions options;
     ViscaSimConfig config;
     std::string recordPath;
+    bool fineStamps = false;
     std::vector<std::pair<std::string, int>> states;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool takesValue = arg != "--strict" && arg != "--greet";
+        bool takesValue = arg != "--strict" && arg != "--greet" && arg != "--fine-stamps";
         if (takesValue && value == nullptr) {
             usage();
             return 2;
@@ -95,6 +96,8 @@ int main(int argc, char **argv)
             config.replyHead = static_cast<int>(strtol(value, nullptr, 16)) & 0xFF;
         } else if (arg == "--presets") {
             config.presets = atoi(value);
+        } else if (arg == "--fine-stamps") {
+            fineStamps = true;
         } else if (arg == "--reply-port") {
             options.replyPort = atoi(value);
         } else if (arg == "--tcp-mode") {
@@ -120,6 +123,7 @@ int main(int argc, char **argv)
         }
     }
     SimRecord record;
+    record.setFineStamps(fineStamps);
     if (!record.open(recordPath.empty() ? nullptr : recordPath.c_str())) {
         perror("record");
         return 1;

@@ -45,8 +45,7 @@ void QueueInput::inject(int kind, int keyCode, int keyState, int value, int ageM
     long long us = e->timestamp.tv_sec * 1000000LL + e->timestamp.tv_usec - ageMs * 1000LL;
     e->timestamp.tv_sec = static_cast<time_t>(us / 1000000);
     e->timestamp.tv_usec = static_cast<suseconds_t>(us % 1000000);
-    MutexLockGuard guard(&mMutex);
-    if (_pushListQueue(mEventQueue, e) != 0) {
+    if (pushInputEvent(e) != 0) {
         free(e);
     }
 }
@@ -191,6 +190,7 @@ void TestKeyboard::stopInputLoop()
 {
     if (mInputRunning) {
         mInputRunning = 0;
+        mInputWake.post();
         pthread_join(mInputThread, nullptr);
     }
 }

@@ -103,6 +103,8 @@ TEST(OnvifDiscoverySandbox, BroadcastSearchWithTwoProbes)
         EXPECT_NE(probes[0].substr(probes[0].rfind(' ')), probes[1].substr(probes[1].rfind(' ')))
             << "a fresh message id per probe";
         EXPECT_TRUE(sim->texts("BAD").empty());
+        // Written with the prefixes devices are used to, not only bound to the right namespaces.
+        EXPECT_EQ(sim->texts("TYPES"), (std::vector<std::string>{"dn:NetworkVideoTransmitter", "tds:Device"}));
     }
 }
 

@@ -1,5 +1,6 @@
 // Elapsed-time test, sleep, bounded copy and detached threads.
 #include "common/Utils.h"
+#include "common/WakeSignal.h"
 
 #include <atomic>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -158,3 +160,27 @@ TEST(CreateDetachedThreadDeathTest, ThreadThatCannotStartIsReported)
         testing::ExitedWithCode(0), "pthread_create error");
 }
 #endif
+
+// A post made before the sleep is kept for it; posts before one wake-up count once; a post from
+// another thread ends a long sleep.
+TEST(WakeSignal, KeepsAPostForTheNextSleep)
+{
+    WakeSignal wake;
+    EXPECT_FALSE(wake.wait(0));
+    EXPECT_FALSE(wake.wait(20));
+    wake.post();
+    wake.post();
+    EXPECT_TRUE(wake.wait(0));
+    EXPECT_FALSE(wake.wait(0)) << "two posts, one wake-up";
+    std::thread poster([&] {
+        usleep(50000);
+        wake.post();
+    });
+    struct timespec t0;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    EXPECT_TRUE(wake.wait(20000));
+    struct timespec t1;
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    poster.join();
+    EXPECT_LT(t1.tv_sec - t0.tv_sec, 10) << "ended by the post, not by the time-out";
+}

@@ -449,6 +449,27 @@ TEST_F(McuLink, DeinitEndsTheWaitForAFrameRest)
     expectEvent({MCU_CMD_KEY, KEYCODE_DIGIT_1, 1, 0}, "after re-init");
 }
 
+// The consumer's wake-up: posted when a frame's event is queued, and not before.
+TEST_F(McuLink, QueueSignalIsPostedForEachQueuedEvent)
+{
+    WakeSignal wake;
+    mMcu->setQueueSignal(&wake);
+    startSim();
+    initAnswered();
+    wake.wait(0); // the answers of init
+    EXPECT_FALSE(wake.wait(30)) << "nothing queued, nothing posted";
+    std::atomic<int> woke(-1);
+    long long start = monoMs();
+    std::thread waiter([&] { woke = wake.wait(20000) ? 1 : 0; });
+    msleep(100);
+    send("key 13 1");
+    waiter.join();
+    EXPECT_EQ(woke.load(), 1);
+    EXPECT_LT(monoMs() - start, 10000) << "woken by the event, not by the time-out";
+    expectEvent({MCU_CMD_KEY, KEYCODE_DIGIT_1, 1, 0}, "the event that woke it");
+    mMcu->setQueueSignal(nullptr);
+}
+
 // A port whose far end is gone reads as no input: nothing is logged at every poll.
 TEST_F(McuLink, HungUpPortIsQuiet)
 {
