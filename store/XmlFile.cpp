@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/Log.h"
 #include "store/AtomicFile.h"
@@ -38,19 +39,26 @@ bool endsAtItsRoot(mxml_node_t *probe)
     return true;
 }
 
+// The largest settings file read; anything longer is no settings file of the unit.
+const size_t kFileMax = 4 * 1024 * 1024;
+
 // Mini-XML loses nodes when a text parsed without a top node of the caller's fails part way (a stray
 // "<" at the start, say) or has text after its root element, and every later read of such a damaged
 // file would leak again. So the text is first parsed below a node of ours, which owns whatever was
-// read, and parsed for real only once it is known to be well formed. Empty when it is not.
-XmlTree parseWhole(FILE *fp, mxml_load_cb_t cb)
+// read, and parsed for real only once it is known to be well formed. A zero byte is never part of
+// XML; Mini-XML would read past it and write back what no longer reads the same. Empty when the text
+// is not well formed.
+XmlTree parseWhole(const std::string &text, mxml_load_cb_t cb)
 {
+    if (text.find('\0') != std::string::npos) {
+        return XmlTree();
+    }
     XmlTree probe(mxmlNewElement(MXML_NO_PARENT, "probe"));
-    if (!probe || mxmlLoadFile(probe.get(), fp, cb) == nullptr || !endsAtItsRoot(probe.get()) ||
-        fseek(fp, 0, SEEK_SET) != 0) {
+    if (!probe || mxmlLoadString(probe.get(), text.c_str(), cb) == nullptr || !endsAtItsRoot(probe.get())) {
         return XmlTree();
     }
     probe.reset();
-    return XmlTree(mxmlLoadFile(nullptr, fp, cb));
+    return XmlTree(mxmlLoadString(nullptr, text.c_str(), cb));
 }
 
 int writeText(FILE *fp, void *arg)
@@ -70,8 +78,15 @@ XmlTree xmlLoadTree(const char *path, mxml_load_cb_t cb)
         LOG_ERR("fopen fail");
         return XmlTree();
     }
-    XmlTree tree = parseWhole(fp, cb);
+    std::string text;
+    char buf[8192];
+    size_t n;
+    while (text.size() <= kFileMax && (n = fread(buf, 1, sizeof(buf), fp)) > 0) {
+        text.append(buf, n);
+    }
+    bool whole = !ferror(fp) && text.size() <= kFileMax;
     fclose(fp);
+    XmlTree tree = whole ? parseWhole(text, cb) : XmlTree();
     if (!tree) {
         LOG_ERR("mxmlLoadFile fail");
     }
@@ -80,16 +95,7 @@ XmlTree xmlLoadTree(const char *path, mxml_load_cb_t cb)
 
 XmlTree xmlParseText(const char *text, mxml_load_cb_t cb)
 {
-    if (text == nullptr) {
-        return XmlTree();
-    }
-    FILE *fp = fmemopen(const_cast<char *>(text), strlen(text), "r");
-    if (fp == nullptr) {
-        return XmlTree();
-    }
-    XmlTree tree = parseWhole(fp, cb);
-    fclose(fp);
-    return tree;
+    return text != nullptr ? parseWhole(text, cb) : XmlTree();
 }
 
 int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb)

@@ -244,4 +244,12 @@ TEST(DamagedSettingsFile, SaveThatWouldNotReadBackIsRefusedAndReadsDoNotLeak)
         EXPECT_EQ(xmlModifyMac(mac.c_str(), "02:11:22:33:44:55"), XML_ERR_FAIL) << text;
         EXPECT_EQ(readFile(mac), text);
     }
+
+    // A zero byte is no XML: Mini-XML read past it and wrote back a file that no longer read the same.
+    const std::string withZero("<?xml version=\"1.0\"?>\n<content>\n\t<mac>02:11:22:33:44:66</mac>\n</content><!\0>\n", 77);
+    ASSERT_TRUE(writeFile(mac, withZero));
+    char out[18];
+    EXPECT_EQ(xmlGetMac(mac.c_str(), out), XML_ERR_FAIL);
+    EXPECT_EQ(xmlModifyMac(mac.c_str(), "02:11:22:33:44:55"), XML_ERR_FAIL);
+    EXPECT_EQ(readFile(mac), withZero);
 }
