@@ -13,7 +13,10 @@
 #include "input/InputEvent.h"
 
 #define INPUT_EVENT_QUEUE_MAX 16
+// The fuzz build sets it to 0: its keypad target feeds junk by the byte and must not wait out the pauses.
+#ifndef INPUT_POLL_PERIOD_MS
 #define INPUT_POLL_PERIOD_MS 20
+#endif
 
 class InputSystem {
 public:

@@ -50,15 +50,24 @@ const size_t kFileMax = 4 * 1024 * 1024;
 // is not well formed.
 XmlTree parseWhole(const std::string &text, mxml_load_cb_t cb)
 {
-    if (text.find('\0') != std::string::npos) {
+    if (text.empty() || text.find('\0') != std::string::npos) {
         return XmlTree();
     }
+    // Through Mini-XML's file reader: its string reader can run past the end of a text on bytes that
+    // are not UTF-8 (found by fuzzing).
+    FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+    if (fp == nullptr) {
+        return XmlTree();
+    }
+    XmlTree tree;
     XmlTree probe(mxmlNewElement(MXML_NO_PARENT, "probe"));
-    if (!probe || mxmlLoadString(probe.get(), text.c_str(), cb) == nullptr || !endsAtItsRoot(probe.get())) {
-        return XmlTree();
+    if (probe && mxmlLoadFile(probe.get(), fp, cb) != nullptr && endsAtItsRoot(probe.get()) &&
+        fseek(fp, 0, SEEK_SET) == 0) {
+        probe.reset();
+        tree.reset(mxmlLoadFile(nullptr, fp, cb));
     }
-    probe.reset();
-    return XmlTree(mxmlLoadString(nullptr, text.c_str(), cb));
+    fclose(fp);
+    return tree;
 }
 
 int writeText(FILE *fp, void *arg)
