@@ -112,6 +112,38 @@ public:
     bool containsCurrentDeviceId(const int32_t *ids, int count);
     // True when the store holds at least one camera at ip (nothing calls it in this edition).
     bool isDeviceIpStored(const char *ip);
+    // The unit's own requests (KeyboardCgiSystem.cpp).
+    int onCgiPrepareUpload(int clientFd, void *message, int len);
+    int onCgiClearUpload(int clientFd, void *message, int len);
+    int onCgiImportConfig(int clientFd, void *message, int len);
+    int onCgiFactoryReset(int clientFd, void *message, int len);
+    int onCgiReboot(int clientFd, void *message, int len);
+    int onCgiGetExportStatus(int clientFd, void *message, int len);
+    int onCgiUpgrade(int clientFd, void *message, int len);
+    int onCgiGetUpgradeStatus(int clientFd, void *message, int len);
+    int onCgiGetNetwork(int clientFd, void *message, int len);
+    int onCgiSetNetwork(int clientFd, void *message, int len);
+    int onCgiGetVersion(int clientFd, void *message, int len);
+    int onCgiGetFixedValue(int clientFd, void *message, int len);
+    int onCgiGetSystemSettings(int clientFd, void *message, int len);
+    int onCgiSetSystemSettings(int clientFd, void *message, int len);
+    int onCgiSetMac(int clientFd, void *message, int len);
+    int onCgiSetSerialnumber(int clientFd, void *message, int len);
+    int onCgiSetDisableFunc(int clientFd, void *message, int len);
+    int onCgiGetDisableFunc(int clientFd, void *message, int len);
+    int onCgiGetInvertTiltPan(int clientFd, void *message, int len);
+    int onCgiSetInvertTiltPan(int clientFd, void *message, int len);
+    int onCgiGetJoystickX(int clientFd, void *message, int len);
+    int onCgiGetJoystickY(int clientFd, void *message, int len);
+    int onCgiGetJoystickZ(int clientFd, void *message, int len);
+    int onCgiGetRockerSwitch(int clientFd, void *message, int len);
+    int onCgiGetUser(int clientFd, void *message, int len);
+    int onCgiAddUser(int clientFd, void *message, int len);
+    int onCgiModifyUser(int clientFd, void *message, int len);
+    int onCgiDelUser(int clientFd, void *message, int len);
+    // Job threads of the export and the upgrade; each sets only its job state.
+    void doExportThreadBody();
+    void doUpgradeThreadBody();
 
     virtual int containsCurrentDevice(const DeviceInfo *list, int count);
     virtual int loadDeviceList();
@@ -453,6 +485,8 @@ protected:
     // Display-event steps: the device lookup of types 12 to 14, answered.
     int dispEvLookup(int clientFd, void *message, int len);
     // The record of a request of types 15 and 17 through op under the read lock.
+    // The four calibration requests: the value by the request's type.
+    int onCgiGetCalibration(int clientFd, void *message, int len);
     int dispEvStoreDevice(int clientFd, void *message, int len, int (Database::*op)(DeviceInfo *, unsigned));
 
     Network *mNetwork;
@@ -510,3 +544,5 @@ int onCgiRequest(int clientFd, void *message, int totalLen, void *user);
 // CGI_ERR_DEL_DEVICE ("delete fail") when the store refused.
 int delDev(Database *database, int count, const int32_t *ids);
 void *searchThread(void *arg);
+void *exportThread(void *arg);
+void *upgradeThread(void *arg);

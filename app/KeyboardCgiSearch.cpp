@@ -100,7 +100,7 @@ void Keyboard::doSearchThreadBody()
         mStatus->setSearchStatus(SEARCH_STATUS_IDLE);
     }
     free(found);
-    printf("Search finish...\r\n");
+    printf("Search finish...\r");
     fflush(stdout);
     mSearchThreads--;
 }

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <regex.h>
 
 #include "common/LockGuard.h"
 #include "common/Log.h"
+#include "common/MacAddr.h"
 #include "common/Utils.h"
 #include "store/SettingsLock.h"
 #include "store/XmlFile.h"
@@ -14,56 +14,25 @@
 namespace {
 constexpr int kMacLen = 18;
 
-void logRegError(int code, const regex_t *re)
-{
-    char msg[1024];
-    regerror(code, re, msg, sizeof(msg));
-    LOG_ERR("regerror,error code:%d---error msg:%s", code, msg);
-}
-
-// The text has passed the pattern: 17 characters, hexadecimal pairs at 0, 3, ... 15.
-bool isUnicastNonZero(const char *mac)
-{
-    unsigned long first = strtoul(mac, nullptr, 16);
-    if ((first & 0x01) != 0) {
-        return false;
-    }
-    for (int i = 0; i < 17; i += 3) {
-        if (mac[i] != '0' || mac[i + 1] != '0') {
-            return true;
-        }
-    }
-    return false;
-}
 } // namespace
 
 int isMacAddrValid(const char *text)
 {
-    if (text == nullptr) {
+    switch (checkMacText(text)) {
+    case MAC_TEXT_OK:
+        return 0;
+    case MAC_TEXT_NULL:
         return -1;
-    }
-    regex_t re;
-    // No REG_NEWLINE: the anchors must match only at the ends of the whole text, so a text of several
-    // lines never passes because one of its lines is a MAC.
-    int rc = regcomp(&re, "^([A-Fa-f0-9]{2}[:]){5}[A-Fa-f0-9]{2}$", REG_EXTENDED | REG_NOSUB);
-    if (rc != 0) {
+    case MAC_TEXT_PATTERN_FAIL:
         LOG_ERR("regcomp fali");
-        logRegError(rc, &re);
         return -1;
-    }
-    rc = regexec(&re, text, 0, nullptr, 0);
-    if (rc != 0) {
-        LOG_ERR("regexec fali");
-        logRegError(rc, &re);
-        regfree(&re);
-        return -1;
-    }
-    regfree(&re);
-    if (!isUnicastNonZero(text)) {
+    case MAC_TEXT_NOT_UNICAST:
         LOG_ERR("mac %s is multicast or zero", text);
         return -1;
+    default:
+        LOG_ERR("regexec fali");
+        return -1;
     }
-    return 0;
 }
 
 int xmlGetMac(const char *path, char out[18])

@@ -94,6 +94,29 @@ public:
     void onBackConfirmDelete(const DisplayInputNode *node);
     void onEnterConfirmDelete(const DisplayInputNode *node);
     void onDevicePageMove(const DisplayInputNode *node);
+    void showDeviceListEn(int page) override;
+    void showDeviceListCn(int page) override;
+    void showDeviceEntryEn(int page, int index) override;
+    void showDeviceEntryCn(int page, int index) override;
+    void showNetworkDevicePage();
+    void showAnalogDevicePage();
+    void openNetCameraEntry();
+    void openNetProtocolChoice();
+    void openNetIpEntry();
+    void openNetPortEntry();
+    void openNetUsernameEntry();
+    void openNetPasswordEntry();
+    void openAnalogCameraEntry();
+    void openAnalogProtocolChoice();
+    void openAnalogAddressEntry(int protocol); // DeviceProtocol: 3 digits for Pelco, else 1
+    void openAnalogBaudChoice();
+    // The choice texts, at the editor's row and column.
+    void showNetProtocolOption(int option);
+    void showAnalogProtocolOption(int option);
+    void showBaudOption(int option);
+    void showAddressTypeOption(int option);
+    void showConfirmDeletePage();
+    void promptCannotDeleteCamera();
 
 protected:
     // One display-event exchange with a bare acknowledgement: true when the controller answered
@@ -119,4 +142,39 @@ private:
     bool storeStaticPart(EditorField field);
     // Restart when the controller took the request; otherwise the failed prompt and false.
     bool restartAfter(DispEvType type, const void *payload, int len);
+    // Device pages (Display320240VideoConfDevices.cpp).
+    // Page, editor row, column and length, label, the field blanked with "-" at its start (or drawn
+    // from a template) and the row cursor.
+    void openDeviceEntry(int page, int row, const DisplayText &label, int column, int length,
+                         const char *fieldTemplate = nullptr);
+    // Page, editor row and column, label and the row cursor of a choice line.
+    void openDeviceChoice(int page, int row, const DisplayText &label);
+    // A number typed within min..max; one out of range is prompted, an empty line ignored.
+    bool numberInRange(int min, int max);
+    // Whether digits were typed; the number is cleared either way.
+    bool clearTypedNumber();
+    void blankNumberCursor();
+    void blankTextCursor();
+    // Erases the value part of a form row (after the label).
+    void eraseDeviceValue(int row, bool ipRow = false);
+    void onEnterNetCamera();
+    void onEnterNetIp();
+    void onEnterNetPort();
+    void onEnterNetUsername();
+    void onEnterNetPassword();
+    void onBackNetIp();
+    void onBackNetUsername();
+    void onBackNetPassword();
+    void onEnterAnalogCamera();
+    void onEnterAnalogAddress();
+    // Looks the typed camera up, writes the edited half over it and stores it; port is the control
+    // port of the network half.
+    void storeDevice(bool network, int port);
+    // Camera channel from the controller: false (after the failed prompt) when the look-up did not
+    // come back whole; *found tells whether the camera is stored.
+    bool lookUpChannel(int channel, DeviceInfo *out, bool *found);
+    void drawDeviceEntry(int page, int index, bool chinese);
+    void moveInDeviceList(int direction);
+    void moveOnDeviceForm(int direction);
+    void deleteShownDevice();
 };

@@ -136,3 +136,13 @@ bool DisplaySystemEvent::isAckOk(const uint8_t *reply)
 {
     return reply != nullptr && reply[offsetof(DispEvMsgHeader, evFailed)] == 0;
 }
+
+int32_t DisplaySystemEvent::getAckResult(const uint8_t *reply)
+{
+    return reply != nullptr ? readLe32(reply + offsetof(DispEvMsgHeader, evResult)) : 0;
+}
+
+int32_t DisplaySystemEvent::getAckLength(const uint8_t *reply)
+{
+    return reply != nullptr ? readLe32(reply + offsetof(DispEvMsgHeader, evLen)) : 0;
+}

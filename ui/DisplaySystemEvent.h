@@ -32,6 +32,9 @@ public:
     static uint8_t *getAckBody(uint8_t *reply);
     // True when reply is not NULL and its failure byte is 0.
     static bool isAckOk(const uint8_t *reply);
+    // The reply's evResult and evLen; 0 for NULL.
+    static int32_t getAckResult(const uint8_t *reply);
+    static int32_t getAckLength(const uint8_t *reply);
 
 private:
     void closeSocket();

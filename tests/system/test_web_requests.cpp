@@ -242,7 +242,8 @@ TEST(WebSearch, TwoStartsResultsReadOnceAndAFailedSearch)
     size_t logFrom = readFile(APP_LOG).size();
     Answer start = ask(CGI_MSG_START_SEARCH, nullptr, 0);
     ASSERT_TRUE(start.answered); // the thread may end before the start sees it running
-    ASSERT_TRUE(waitForText(APP_LOG, "Search finish...", 5000, logFrom));
+    ASSERT_TRUE(waitForText(APP_LOG, "Search finish...\r", 5000, logFrom));
+    EXPECT_EQ(readFile(APP_LOG).find("Search finish...\r\n", logFrom), std::string::npos);
     Answer failed = searchEnd();
     EXPECT_EQ(failed.header.success, 0);
     EXPECT_EQ(failed.header.errorCode, CGI_ERR_SEARCH_FAILED);

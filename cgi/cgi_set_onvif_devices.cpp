@@ -1,0 +1,8 @@
+// cgi_set_onvif_devices: the ONVIF cameras of a JSON list, sent as CGI_MSG_SET_DEVICES.
+#include "cgi/DeviceLists.h"
+
+int cgiMain()
+{
+    runSetOnvifDevices(CGI_MSG_SET_DEVICES);
+    return 0;
+}
