@@ -4,6 +4,7 @@
 #   ./dev.sh test   installs what is missing, builds, runs every test (normal and ASan+UBSan builds)
 #   ./dev.sh build  builds the normal build in build/
 #   ./dev.sh bench  builds the release build and runs the benchmarks
+#   ./dev.sh fuzz [SECONDS]  builds the clang fuzz build and runs every fuzz target (default 60 s each)
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -32,6 +33,47 @@ run_tests() { # dir
   ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
 }
 
+PTZ_FUZZ_SANDBOXED="fuzz_disp_ev fuzz_web_request fuzz_cgi_form fuzz_onvif_answers"
+
+# The fuzz build: clang with libFuzzer, ASan and UBSan; only the fuzz targets are built.
+build_fuzz() {
+  cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPTZ_FUZZ=ON \
+    -DPTZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+}
+
+# Runs every target for the given seconds, several at a time, on a corpus of its own in build-fuzz/corpus
+# seeded from fuzz/corpus; prints executions and findings per target and fails when there was a finding.
+run_fuzz() { # seconds
+  local seconds=$1 parallel=${PTZ_FUZZ_JOBS:-$(( jobs > 1 ? jobs / 2 : 1 ))}
+  local targets=() t
+  for t in fuzz/corpus/*/; do targets+=("$(basename "$t")"); done
+  mkdir -p build-fuzz/corpus build-fuzz/findings build-fuzz/logs
+  for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+    mkdir -p "build-fuzz/corpus/$t" "build-fuzz/findings/$t"
+    rm -f "build-fuzz/findings/$t"/*
+    # Targets whose handlers write the unit's own settings paths run inside its sandbox.
+    local wrap=() b=$PWD/build-fuzz
+    case " $PTZ_FUZZ_SANDBOXED " in *" $t "*) wrap=(platform/sandbox --build build-fuzz);; esac
+    "${wrap[@]}" "$b/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$b/findings/$t/" "$b/corpus/$t" "$PWD/fuzz/corpus/$t" >"$b/logs/$t.log" 2>&1 &
+  done
+  wait || true
+  local failed=0 runs found
+  printf '%-28s %14s %9s\n' target executions findings
+  for t in "${targets[@]}"; do
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/logs/$t.log" | tail -1)
+    found=$(find "build-fuzz/findings/$t" -type f | wc -l)
+    printf '%-28s %14s %9s\n' "$t" "${runs:-?}" "$found"
+    if [ "$found" -ne 0 ] || [ -z "$runs" ]; then
+      failed=1
+      echo "  see build-fuzz/logs/$t.log and build-fuzz/findings/$t/" >&2
+    fi
+  done
+  return $failed
+}
+
 case "${1:-}" in
   run)
     install_packages
@@ -42,7 +84,13 @@ case "${1:-}" in
     build build
     run_tests build
     build build-asan -DPTZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-    run_tests build-asan;;
+    run_tests build-asan
+    build_fuzz
+    run_fuzz "${PTZ_FUZZ_TEST_SECONDS:-3}";;
+  fuzz)
+    install_packages
+    build_fuzz
+    run_fuzz "${2:-60}";;
   build)
     build build;;
   bench)
@@ -56,5 +104,5 @@ case "${1:-}" in
     fi
     exec platform/sandbox --build build-release -- bench/run;;
   *)
-    echo "usage: $0 run|test|build|bench" >&2; exit 2;;
+    echo "usage: $0 run|test|build|bench|fuzz [SECONDS]" >&2; exit 2;;
 esac

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/CgiServer.h"
+#include "app/InputRules.h"
 #include "status/SysStatus.h"
 #include "camera/Connect.h"
 #include "camera/ProtocolFactory.h"
@@ -364,6 +365,8 @@ int Keyboard::initInputSystem()
         LOG_ERR("mInput = NULL");
         return -1;
     }
+    // A burst of moves against a busy camera fills the queue; the stops in it must survive.
+    mInput->setOverflowKeep(isStopEvent);
     if (mInput->init(PATH_TTY_MCU, 9600) < 0) {
         LOG_ERR("mInput->init() fail");
         return -1;

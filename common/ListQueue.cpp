@@ -63,6 +63,11 @@ void _setListQueueRelease(ListQueue *queue, void (*release)(void *node))
 
 int _pushListQueue(ListQueue *queue, void *n)
 {
+    return _pushListQueueKeeping(queue, n, nullptr, nullptr);
+}
+
+int _pushListQueueKeeping(ListQueue *queue, void *n, int (*keep)(const void *node, void *context), void *context)
+{
     if (queue == nullptr || n == nullptr) {
         return -1;
     }
@@ -75,13 +80,26 @@ int _pushListQueue(ListQueue *queue, void *n)
         queue->count = 1;
     } else {
         if (queue->count >= queue->maxCount) {
-            ListQueueNode *oldest = queue->head;
-            queue->head = oldest->next;
-            releaseNode(queue, oldest);
-            queue->count--;
-            if (queue->head == nullptr) {
-                queue->tail = nullptr;
+            ListQueueNode *before = nullptr;
+            ListQueueNode *victim = queue->head;
+            while (keep != nullptr && victim != nullptr && keep(victim, context) != 0) {
+                before = victim;
+                victim = victim->next;
             }
+            if (victim == nullptr) {
+                before = nullptr;
+                victim = queue->head;
+            }
+            if (before == nullptr) {
+                queue->head = victim->next;
+            } else {
+                before->next = victim->next;
+            }
+            if (queue->tail == victim) {
+                queue->tail = before;
+            }
+            releaseNode(queue, victim);
+            queue->count--;
         }
         if (queue->tail == nullptr) {
             queue->head = node;

@@ -26,6 +26,10 @@ ListQueue *_initListQueue(int maxCount, unsigned char locked);
 // before the queue is shared.
 void _setListQueueRelease(ListQueue *queue, void (*release)(void *node));
 int _pushListQueue(ListQueue *queue, void *node);
+// The same, but a full queue drops its oldest node for which keep(node, context) answers 0; only when
+// it holds nothing else is its oldest node dropped. A NULL keep keeps nothing. keep runs under the
+// queue's lock.
+int _pushListQueueKeeping(ListQueue *queue, void *node, int (*keep)(const void *node, void *context), void *context);
 void *_popListQueue(ListQueue *queue);
 int _getListQueueCount(ListQueue *queue);
 // Does not lock: only for a queue no other thread uses at the time.

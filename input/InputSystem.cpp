@@ -8,7 +8,8 @@
 #include "common/Log.h"
 #include "common/Utils.h"
 
-InputSystem::InputSystem() : mRunning(0), mEventQueue(nullptr), mThread(), mQueueSignal(nullptr)
+InputSystem::InputSystem()
+    : mRunning(0), mOverflowKeep(nullptr), mEventQueue(nullptr), mThread(), mQueueSignal(nullptr)
 {
     pthread_mutex_init(&mMutex, nullptr);
 }
@@ -124,7 +125,12 @@ int InputSystem::pushInputEvent(InputEvent *event)
 {
     {
         MutexLockGuard guard(&mMutex);
-        if (_pushListQueue(mEventQueue, event) != 0) {
+        // The queue's nodes are events; the queue itself only knows their links.
+        auto keep = [](const void *node, void *self) -> int {
+            OverflowKeep rule = static_cast<InputSystem *>(self)->mOverflowKeep;
+            return rule != nullptr && rule(static_cast<const InputEvent *>(node)) ? 1 : 0;
+        };
+        if (_pushListQueueKeeping(mEventQueue, event, keep, this) != 0) {
             return -1;
         }
     }

@@ -13,7 +13,10 @@
 #include "input/InputEvent.h"
 
 #define INPUT_EVENT_QUEUE_MAX 16
+// The fuzz build sets it to 0: its keypad target feeds junk by the byte and must not wait out the pauses.
+#ifndef INPUT_POLL_PERIOD_MS
 #define INPUT_POLL_PERIOD_MS 20
+#endif
 
 class InputSystem {
 public:
@@ -38,8 +41,12 @@ public:
     // Stops and joins the input thread; 0.
     int stop();
     // Queues a copy of event stamped with the monotonic clock; 0, or -1 (NULL, no memory, no queue).
-    // A full queue drops its oldest event.
+    // A full queue drops its oldest event that the overflow rule does not keep.
     int setInputEvent(const InputEvent *event);
+    // The events a full queue keeps while it holds others (the controller keeps those that end a
+    // motion, so a stop is not lost to a burst of moves). NULL: none. Set before run().
+    typedef bool (*OverflowKeep)(const InputEvent *event);
+    void setOverflowKeep(OverflowKeep keep) { mOverflowKeep = keep; }
     // The oldest queued event (the caller frees it with free), or NULL.
     InputEvent *getInputEvent();
     int getInputEventCount();
@@ -55,6 +62,8 @@ protected:
 
     // 1 while the input thread is to run; read by that thread, written by run and stop.
     std::atomic<unsigned char> mRunning;
+    // Set before the input thread runs; read by it.
+    OverflowKeep mOverflowKeep;
     // Guarded by mMutex (made and destroyed by the variant's init and deinit).
     ListQueue *mEventQueue;
     pthread_t mThread;

@@ -529,7 +529,7 @@ int modifyCustomButtonAt(const char *path, const CustomButton *button, int butto
     }
     // A text the parser refuses (a control character, bytes that are not UTF-8) would make the whole
     // file unreadable: the new file is read back before it replaces the old one.
-    XmlTree check(mxmlLoadString(nullptr, text, MXML_OPAQUE_CALLBACK));
+    XmlTree check = xmlParseText(text, MXML_OPAQUE_CALLBACK);
     CustomButton readBack;
     memset(&readBack, 0, sizeof(readBack));
     if (!check || readButton(check.get(), buttonNumber, &readBack) != 0) {

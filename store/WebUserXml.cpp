@@ -1,11 +1,13 @@
 // The web-user file web.xml; see WebUserXml.h.
 #include "store/WebUserXml.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "common/LockGuard.h"
 #include "common/Log.h"
@@ -148,12 +150,16 @@ int saveUserFile(const char *path, const UserFile &file, const char *failure)
     return 0;
 }
 
-mxml_node_t *findById(mxml_index_t *index, int id)
+// The account item with this id: a child of userInfo. An item of that id nested deeper (inside a leaf
+// of a damaged file) is no account, and deleting the leaf it sits in would leave it dangling.
+mxml_node_t *findById(mxml_index_t *index, mxml_node_t *userInfo, int id)
 {
     char text[16];
     snprintf(text, sizeof(text), "%d", id);
     mxmlIndexReset(index);
-    mxml_node_t *item = mxmlIndexFind(index, "item", text);
+    mxml_node_t *item;
+    while ((item = mxmlIndexFind(index, "item", text)) != nullptr && mxmlGetParent(item) != userInfo) {
+    }
     if (item == nullptr) {
         LOG_ERR("no id %s", text);
     }
@@ -382,7 +388,7 @@ int xmlModifyUser(const char *path, int count, const UserRecord *users)
         return -1;
     }
     for (int i = 0; i < count; i++) {
-        mxml_node_t *item = findById(index.get(), users[i].id);
+        mxml_node_t *item = findById(index.get(), file.userInfo, users[i].id);
         if (item == nullptr) {
             continue;
         }
@@ -418,15 +424,21 @@ int xmlDelUser(const char *path, int count, const int *ids)
     if (!loadForChange(path, "mxmlIndexNew item id fail", &file, &index)) {
         return -1;
     }
+    // Every account is looked up before any leaf goes: the index holds every item of the file, and
+    // a lookup must not meet one that a deleted leaf took with it.
+    std::vector<mxml_node_t *> items;
     for (int i = 0; i < count; i++) {
         // Account 1 is the one that adding and the login of a fresh unit rely on.
         if (ids[i] <= 1) {
             continue;
         }
-        mxml_node_t *item = findById(index.get(), ids[i]);
-        if (item == nullptr) {
-            continue;
+        mxml_node_t *item = findById(index.get(), file.userInfo, ids[i]);
+        if (item != nullptr && std::find(items.begin(), items.end(), item) == items.end()) {
+            items.push_back(item);
         }
+    }
+    index.reset();
+    for (mxml_node_t *item : items) {
         for (const char *name : {"username", "password", "permission"}) {
             if (mxml_node_t *leaf = xmlFindChild(item, name)) {
                 mxmlDelete(leaf);

@@ -3,20 +3,77 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "common/Log.h"
 #include "store/AtomicFile.h"
 
 namespace {
-struct SaveJob {
-    mxml_node_t *tree;
-    mxml_save_cb_t cb;
-};
-
-int writeTree(FILE *fp, void *arg)
+bool isBlank(const char *text)
 {
-    const SaveJob *job = static_cast<const SaveJob *>(arg);
-    return mxmlSaveFile(job->tree, fp, job->cb) == 0 ? 0 : -1;
+    for (; text != nullptr && *text != '\0'; text++) {
+        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when nothing but white space follows the first node at the top of a probe, or that node is the
+// declaration, which holds whatever follows.
+bool endsAtItsRoot(mxml_node_t *probe)
+{
+    mxml_node_t *first = mxmlGetFirstChild(probe);
+    const char *name = first != nullptr ? mxmlGetElement(first) : nullptr;
+    if (first == nullptr || (name != nullptr && name[0] == '?')) {
+        return true;
+    }
+    for (mxml_node_t *node = mxmlGetNextSibling(first); node != nullptr; node = mxmlGetNextSibling(node)) {
+        mxml_type_t type = mxmlGetType(node);
+        const char *text = type == MXML_OPAQUE ? mxmlGetOpaque(node) : type == MXML_TEXT ? mxmlGetText(node, nullptr) : "x";
+        if (!isBlank(text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The largest settings file read; anything longer is no settings file of the unit.
+const size_t kFileMax = 4 * 1024 * 1024;
+
+// Mini-XML loses nodes when a text parsed without a top node of the caller's fails part way (a stray
+// "<" at the start, say) or has text after its root element, and every later read of such a damaged
+// file would leak again. So the text is first parsed below a node of ours, which owns whatever was
+// read, and parsed for real only once it is known to be well formed. A zero byte is never part of
+// XML; Mini-XML would read past it and write back what no longer reads the same. Empty when the text
+// is not well formed.
+XmlTree parseWhole(const std::string &text, mxml_load_cb_t cb)
+{
+    if (text.empty() || text.find('\0') != std::string::npos) {
+        return XmlTree();
+    }
+    // Through Mini-XML's file reader: its string reader can run past the end of a text on bytes that
+    // are not UTF-8 (found by fuzzing).
+    FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+    if (fp == nullptr) {
+        return XmlTree();
+    }
+    XmlTree tree;
+    XmlTree probe(mxmlNewElement(MXML_NO_PARENT, "probe"));
+    if (probe && mxmlLoadFile(probe.get(), fp, cb) != nullptr && endsAtItsRoot(probe.get()) &&
+        fseek(fp, 0, SEEK_SET) == 0) {
+        probe.reset();
+        tree.reset(mxmlLoadFile(nullptr, fp, cb));
+    }
+    fclose(fp);
+    return tree;
+}
+
+int writeText(FILE *fp, void *arg)
+{
+    const char *text = static_cast<const char *>(arg);
+    return fputs(text, fp) >= 0 ? 0 : -1;
 }
 } // namespace
 
@@ -30,12 +87,24 @@ XmlTree xmlLoadTree(const char *path, mxml_load_cb_t cb)
         LOG_ERR("fopen fail");
         return XmlTree();
     }
-    XmlTree tree(mxmlLoadFile(nullptr, fp, cb));
+    std::string text;
+    char buf[8192];
+    size_t n;
+    while (text.size() <= kFileMax && (n = fread(buf, 1, sizeof(buf), fp)) > 0) {
+        text.append(buf, n);
+    }
+    bool whole = !ferror(fp) && text.size() <= kFileMax;
     fclose(fp);
+    XmlTree tree = whole ? parseWhole(text, cb) : XmlTree();
     if (!tree) {
         LOG_ERR("mxmlLoadFile fail");
     }
     return tree;
+}
+
+XmlTree xmlParseText(const char *text, mxml_load_cb_t cb)
+{
+    return text != nullptr ? parseWhole(text, cb) : XmlTree();
 }
 
 int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb)
@@ -43,8 +112,18 @@ int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb
     if (path == nullptr || tree == nullptr) {
         return -1;
     }
-    SaveJob job = {tree, whitespaceCb};
-    return replaceFileAtomically(path, writeTree, &job);
+    std::unique_ptr<char, decltype(&free)> text(mxmlSaveAllocString(tree, whitespaceCb), free);
+    if (!text) {
+        LOG_ERR("mxmlSaveAllocString fail");
+        return -1;
+    }
+    // A tree read from a damaged file can hold what Mini-XML writes but cannot read (an element whose
+    // name was not one); storing it would report success and leave a file that no longer loads.
+    if (!xmlParseText(text.get())) {
+        LOG_ERR("the saved text would not read back");
+        return -1;
+    }
+    return replaceFileAtomically(path, writeText, text.get());
 }
 
 mxml_node_t *xmlFindChild(mxml_node_t *parent, const char *name)

@@ -15,8 +15,12 @@ typedef std::unique_ptr<mxml_node_t, XmlTreeDeleter> XmlTree;
 // every text whole). Empty after logging "fopen fail" or "mxmlLoadFile fail" (also for a null path).
 XmlTree xmlLoadTree(const char *path, mxml_load_cb_t cb = MXML_NO_CALLBACK);
 
+// Parses a whole text as xmlLoadTree parses a file (empty for null or a text that is not well formed).
+XmlTree xmlParseText(const char *text, mxml_load_cb_t cb = MXML_NO_CALLBACK);
+
 // Writes the tree over path with the file's whitespace callback, atomically (see AtomicFile.h): 0, or -1
-// with the old file unchanged. The caller holds the settings lock from its load to here.
+// with the old file unchanged, also when the text would not parse again. The caller holds the settings
+// lock from its load to here.
 int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb);
 
 // The first child element of parent with this name (children only, not deeper); null when none.

@@ -8,6 +8,7 @@
 #include "app/InputBacklog.h"
 #include "app/InputRules.h"
 #include "app/KeyMaps.h"
+#include "input/InputSystem.h"
 #include "status/StatusCodes.h"
 #include "input/InputEvent.h"
 #include "input/McuFrame.h"
@@ -256,4 +257,35 @@ TEST(InputBacklog, KeepsOrderTakesReleasesAndDropsNonStopsFirst)
         backlog.push(heapEvent(J, KEYCODE_JOY_CENTER, NONE));
     }
     EXPECT_EQ(backlog.count(), INPUT_BACKLOG_MAX);
+}
+
+// The keypad's queue with the controller's rule: a burst of moves while the input loop waits on a busy
+// camera never pushes out a stop (the load test that found it sends thousands of move-centre pairs).
+TEST(InputQueue, BurstOfMovesKeepsTheStops)
+{
+    class Queue : public InputSystem {
+    public:
+        Queue() { mEventQueue = _initListQueue(INPUT_EVENT_QUEUE_MAX, 1); }
+        ~Queue() override { _destroyListQueue(mEventQueue); }
+    };
+    for (bool rule : {false, true}) {
+        Queue queue;
+        if (rule) {
+            queue.setOverflowKeep(isStopEvent);
+        }
+        for (int i = 0; i < 3 * INPUT_EVENT_QUEUE_MAX; i++) {
+            InputEvent move;
+            clearInputEvent(&move);
+            move.kind = MCU_CMD_JOYSTICK;
+            move.keyCode = i % 2 == 0 ? KEYCODE_JOY_UP : KEYCODE_JOY_CENTER;
+            queue.setInputEvent(&move);
+        }
+        EXPECT_EQ(queue.getInputEventCount(), INPUT_EVENT_QUEUE_MAX);
+        int stops = 0;
+        while (InputEvent *e = queue.getInputEvent()) {
+            stops += isStopEvent(e) ? 1 : 0;
+            free(e);
+        }
+        EXPECT_EQ(stops, rule ? INPUT_EVENT_QUEUE_MAX : INPUT_EVENT_QUEUE_MAX / 2) << "rule " << rule;
+    }
 }

@@ -135,6 +135,42 @@ TEST(ListQueue, ForeachVisitsHeadToTailWithoutTakingNodes)
     _destroyListQueue(q);
 }
 
+// A full queue with a keep rule drops its oldest node that the rule lets go, head, middle or tail
+// alike; a queue of nothing but kept nodes drops its oldest.
+TEST(ListQueue, KeepRuleChoosesWhatAFullQueueDrops)
+{
+    static std::vector<int> seen;
+    auto keepOdd = [](const void *node, void *) -> int { return static_cast<const Node *>(node)->value % 2; };
+    struct Case {
+        const char *label;
+        std::vector<int> queued; // pushed into a queue of 4, in order, before the push of 100
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"drops the head", {2, 3, 5, 7}, {3, 5, 7, 100}},
+        {"drops past kept nodes", {1, 3, 4, 5}, {1, 3, 5, 100}},
+        {"drops the tail", {1, 3, 5, 6}, {1, 3, 5, 100}},
+        {"all kept: the oldest goes", {1, 3, 5, 7}, {3, 5, 7, 100}},
+    };
+    for (const Case &c : cases) {
+        ListQueue *q = _initListQueue(4, 1);
+        for (int v : c.queued) {
+            ASSERT_EQ(_pushListQueueKeeping(q, makeNode(v), keepOdd, nullptr), 0);
+        }
+        ASSERT_EQ(_pushListQueueKeeping(q, makeNode(100), keepOdd, nullptr), 0);
+        seen.clear();
+        _foreachListQueue(q, [](void *node) { seen.push_back(static_cast<Node *>(node)->value); });
+        EXPECT_EQ(seen, c.after) << c.label;
+        // The tail stays right for the next push.
+        ASSERT_EQ(_pushListQueueKeeping(q, makeNode(200), keepOdd, nullptr), 0);
+        seen.clear();
+        _foreachListQueue(q, [](void *node) { seen.push_back(static_cast<Node *>(node)->value); });
+        EXPECT_EQ(seen.back(), 200) << c.label;
+        EXPECT_EQ(_getListQueueCount(q), 4) << c.label;
+        _destroyListQueue(q);
+    }
+}
+
 namespace {
 // A node that carries a heap block of its own, as the display's nodes do.
 struct CarryNode {

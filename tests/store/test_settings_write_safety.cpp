@@ -220,3 +220,36 @@ TEST(SettingsWriteSafety, InterruptedWritesAreRemovedByTheirNameAlone)
     EXPECT_EQ(removeInterruptedWrites(dir.file("missing/config.xml").c_str()), -1);
     rmdir(dir.file("config.xml.tmp-DIR123").c_str());
 }
+
+// Damaged files found by fuzzing the readers: a save must not store a text that no longer loads, and a
+// failed read must not lose memory on every later read of the same file (the sanitizer build checks).
+TEST(DamagedSettingsFile, SaveThatWouldNotReadBackIsRefusedAndReadsDoNotLeak)
+{
+    TempDir dir;
+    std::string mac = dir.file("mac.xml");
+    // A "<" and a byte that is no name at the end: Mini-XML reads an element it then writes as "< />".
+    const std::string unwritable("<!sion\xd8?> >\n\t<mac>04:</mac>\n<\xff", 30);
+    ASSERT_TRUE(writeFile(mac, unwritable));
+    EXPECT_EQ(xmlModifyMac(mac.c_str(), "02:11:22:33:44:55"), XML_ERR_FAIL);
+    EXPECT_EQ(readFile(mac), unwritable);
+    EXPECT_EQ(dir.listing(), "mac.xml");
+
+    const char *damaged[] = {"<\n</\x01\x01\x1b\x1b\n", "<?xml version=\"1.0\"?>\n<content>\n\t<mac>00:11:</ma"};
+    for (const char *text : damaged) {
+        ASSERT_TRUE(writeFile(mac, text));
+        char out[18];
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(xmlGetMac(mac.c_str(), out), XML_ERR_FAIL) << text;
+        }
+        EXPECT_EQ(xmlModifyMac(mac.c_str(), "02:11:22:33:44:55"), XML_ERR_FAIL) << text;
+        EXPECT_EQ(readFile(mac), text);
+    }
+
+    // A zero byte is no XML: Mini-XML read past it and wrote back a file that no longer read the same.
+    const std::string withZero("<?xml version=\"1.0\"?>\n<content>\n\t<mac>02:11:22:33:44:66</mac>\n</content><!\0>\n", 77);
+    ASSERT_TRUE(writeFile(mac, withZero));
+    char out[18];
+    EXPECT_EQ(xmlGetMac(mac.c_str(), out), XML_ERR_FAIL);
+    EXPECT_EQ(xmlModifyMac(mac.c_str(), "02:11:22:33:44:55"), XML_ERR_FAIL);
+    EXPECT_EQ(readFile(mac), withZero);
+}

@@ -401,3 +401,27 @@ TEST_F(WebUsers, ShippedFileHoldsAHashedAdminAndKeepsItsLayout)
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(added, webXml({{1, "admin", stored[0].c_str(), "admin"}, {2, "bob", stored[1].c_str(), "guest"}}));
 }
+
+// Found by fuzzing: a damaged file with an item nested inside another account's leaf. The nested item is
+// no account, and deleting the leaf it sits in must not leave the next lookup on freed memory (the
+// sanitizer build checks).
+TEST_F(WebUsers, ItemNestedInALeafIsNoAccount)
+{
+    std::string xml = webXml({{1, "admin", "secret", "admin"}, {2, "bob", "pw", "guest"}, {3, "eve", "pw", "guest"}});
+    xml = replaceOnce(xml, "<username>bob</username>",
+                      "<username>bob<item id=\"3\"><username>x</username></item></username>");
+    ASSERT_TRUE(writeFile(path, xml));
+    int ids[] = {2, 3, 3};
+    EXPECT_EQ(xmlDelUser(path.c_str(), 3, ids), 0);
+    int total = -1;
+    ASSERT_EQ(xmlGetTotalUser(path.c_str(), &total), 0);
+    EXPECT_EQ(total, 1) << "bob and eve deleted, the nested item went with bob's leaf";
+    EXPECT_EQ(countOf(readFile(path), "<item id=\"3\">"), 1u);
+
+    ASSERT_TRUE(writeFile(path, xml));
+    UserRecord rename = record(3, "mallory", "pw2", "guest");
+    EXPECT_EQ(xmlModifyUser(path.c_str(), 1, &rename), 0);
+    EXPECT_EQ(verify("mallory", "pw2"), 0) << "the account item 3 changed, not the nested one";
+    EXPECT_EQ(verify("bob", "pw"), 0);
+    EXPECT_EQ(countOf(readFile(path), "<item id=\"3\">"), 2u);
+}

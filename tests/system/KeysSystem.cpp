@@ -91,6 +91,26 @@ pid_t startPelcoCamera(const std::string &record)
     return camera;
 }
 
+pid_t startSlowViscaCamera(const std::string &record, int lateMs)
+{
+    if (runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, BAUDRATE, "
+                           "NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
+                           "VALUES ('192.168.5.171', 1259, '554', 1, 9600, 'onvif', 'visca', 1, 'ip');") != "" ||
+        !replaceInFile(CONFIG_XML, "<activeInterface>NETWORK</activeInterface>",
+                       "<activeInterface>ANALOG</activeInterface>") ||
+        !replaceInFile(CONFIG_XML, "<viscaResponse>DISABLE</viscaResponse>", "<viscaResponse>ENABLE</viscaResponse>")) {
+        return -1;
+    }
+    pid_t camera = startProcess({buildDir() + "/sim/visca/visca_sim", "--transport", "pty", "--link", "/dev/ttyAMA1",
+                                 "--record", record, "--reply", "slow", "--late-ms", std::to_string(lateMs)},
+                                "/tmp/visca_sim.out");
+    if (camera > 0 && !waitForPath("/dev/ttyAMA1", 3000)) {
+        stopProcess(camera);
+        return -1;
+    }
+    return camera;
+}
+
 bool KeysUnit::start(int connections)
 {
     if (!unit.startLinks(true, false)) {
@@ -103,7 +123,9 @@ bool KeysUnit::start(int connections)
     const std::string connected = "camera 1 connected (";
     size_t seen = 0;
     for (int waited = 0; waited < 10000; waited += 20) {
-        seen = countOf(readFile(APP_LOG).substr(logFrom), connected);
+        // The unit starts a fresh log once the old one has grown too long.
+        std::string log = readFile(APP_LOG);
+        seen = countOf(log.size() >= logFrom ? log.substr(logFrom) : log, connected);
         if (seen >= static_cast<size_t>(connections)) {
             break;
         }

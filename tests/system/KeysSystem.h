@@ -49,6 +49,9 @@ std::string knobPress(int number, int state);
 // receiver simulator on /dev/ttyAMA1, which records every frame in record. Its pid, or -1 when the
 // camera could not be set up.
 pid_t startPelcoCamera(const std::string &record);
+// The same for a VISCA camera on the serial line that completes every command lateMs late, with the
+// unit waiting for completions (viscaResponse on); its record at record. The pid, or -1.
+pid_t startSlowViscaCamera(const std::string &record, int lateMs);
 
 // The unit with the keypad simulator on /dev/ttyAMA2; the camera line is the test's.
 struct KeysUnit {

@@ -91,19 +91,8 @@ TEST(DisplayEvents, FactoryRestoreAnswersThenCopiesAndRestarts)
 TEST(DisplayEvents, JoystickStopWaitsForAMenusPresetCall)
 {
     const std::string record = "/tmp/visca.rec";
-    ASSERT_EQ(runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
-                                 "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
-                                 "VALUES ('192.168.5.171', 1259, '554', 1, 9600, 'onvif', 'visca', 1, 'ip');"),
-              "");
-    ASSERT_TRUE(replaceInFile(CONFIG_XML, "<activeInterface>NETWORK</activeInterface>",
-                              "<activeInterface>ANALOG</activeInterface>"));
-    ASSERT_TRUE(replaceInFile(CONFIG_XML, "<viscaResponse>DISABLE</viscaResponse>",
-                              "<viscaResponse>ENABLE</viscaResponse>"));
-    pid_t camera = startProcess({buildDir() + "/sim/visca/visca_sim", "--transport", "pty", "--link", "/dev/ttyAMA1",
-                                 "--record", record, "--reply", "slow", "--late-ms", "1500"},
-                                "/tmp/visca_sim.out");
+    pid_t camera = startSlowViscaCamera(record, 1500);
     ASSERT_GT(camera, 0);
-    ASSERT_TRUE(waitForPath("/dev/ttyAMA1", 3000));
     KeysUnit unit;
     ASSERT_TRUE(unit.start(2)) << readFile(APP_LOG);
     size_t from = readFile(record).size();
