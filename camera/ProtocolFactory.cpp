@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/Log.h"
+
 ProtocolFactory::ProtocolFactory()
 {
     memset(&mClient, 0, sizeof(mClient));
@@ -134,4 +136,14 @@ CommandLockGuard::~CommandLockGuard()
     if (mHeld) {
         pthread_rwlock_unlock(mLock);
     }
+}
+
+int ProtocolFactory::refuseMenuCommand()
+{
+    CommandLockGuard command(&mLock);
+    if (!command.held()) {
+        return CTRL_RESULT_FAIL;
+    }
+    LOG_ERR("unknow menu cmd");
+    return CTRL_RESULT_NOT_SUPPORT;
 }

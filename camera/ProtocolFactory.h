@@ -67,6 +67,9 @@ public:
     int getAeMode();
 
 protected:
+    // The menu call of a camera without an on-screen menu: busy as any command, else "not supported".
+    int refuseMenuCommand();
+
     ProtocolClient mClient;
     pthread_rwlock_t mLock;
     int32_t mImageStatus[PROTOCOL_IMAGE_STATUS_COUNT]; // written by the VISCA class only

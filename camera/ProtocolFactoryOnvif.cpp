@@ -610,12 +610,7 @@ int ProtocolFactoryOnvif::inquiry(int cmd, CtrlParam *param)
 
 int ProtocolFactoryOnvif::menuCtrl(int, CtrlParam *)
 {
-    CommandLockGuard guard(&mLock);
-    if (!guard.held()) {
-        return CTRL_RESULT_FAIL;
-    }
-    LOG_ERR("unknow menu cmd");
-    return CTRL_RESULT_NOT_SUPPORT;
+    return refuseMenuCommand();
 }
 
 int ProtocolFactoryOnvif::isPresetTourSupported()

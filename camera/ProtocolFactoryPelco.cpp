@@ -291,12 +291,7 @@ int ProtocolFactoryPelco::imageCtrl(int cmd, CtrlParam *)
 
 int ProtocolFactoryPelco::menuCtrl(int, CtrlParam *)
 {
-    CommandLockGuard command(&mLock);
-    if (!command.held()) {
-        return CTRL_RESULT_FAIL;
-    }
-    LOG_ERR("unknow menu cmd");
-    return CTRL_RESULT_NOT_SUPPORT;
+    return refuseMenuCommand();
 }
 
 int ProtocolFactoryPelco::isPresetTourSupported()
