@@ -151,7 +151,17 @@ int removeInterruptedWrites(const char *path)
         return -1;
     }
     int removed = 0;
-    while (struct dirent *e = readdir(d)) {
+    for (;;) {
+        // readdir tells its end from its failure only by errno.
+        errno = 0;
+        struct dirent *e = readdir(d);
+        if (e == nullptr) {
+            if (errno != 0) {
+                LOG_ERR("readdir %s fail: %s", dir, strerror(errno));
+                removed = -1;
+            }
+            break;
+        }
         const char *name = e->d_name;
         if (baseLen == 0 || strncmp(name, base, baseLen) != 0 || strncmp(name + baseLen, TEMPORARY_MARK, markLen) != 0 ||
             !isTemporarySuffix(name + baseLen + markLen)) {

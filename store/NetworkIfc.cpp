@@ -2,6 +2,7 @@
 #include "store/NetworkIfc.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -308,6 +309,29 @@ int getDns2(const char *ifname, char *out)
     return out == nullptr ? -1 : 0;
 }
 
+namespace {
+
+std::atomic<bool> gLinkQueryFallbackLogged(false);
+
+// The link state from the interface flags: 1 running, 0 not, -1 when the flags cannot be read.
+int runningFlagOf(int skfd, const char *ifname)
+{
+    int why = errno;
+    if (!gLinkQueryFallbackLogged.exchange(true)) {
+        LOG_INFO("link query on %s not supported (%s): the running flag is taken as the link state", ifname,
+                 strerror(why));
+    }
+    struct ifreq ifr;
+    prepareIfreq(&ifr, ifname);
+    if (ioctl(skfd, SIOCGIFFLAGS, &ifr) < 0) {
+        LOG_ERR("ioctl err skfd = %d", skfd);
+        return -1;
+    }
+    return (ifr.ifr_flags & IFF_RUNNING) != 0 ? 1 : 0;
+}
+
+} // namespace
+
 int getIfrLinkStatus(const char *ifname)
 {
     if (ifname == nullptr) {
@@ -325,11 +349,15 @@ int getIfrLinkStatus(const char *ifname)
     edata.cmd = ETHTOOL_GLINK;
     ifr.ifr_data = reinterpret_cast<char *>(&edata);
     int rc;
-    if (ioctl(skfd, SIOCETHTOOL, &ifr) < 0) {
+    if (ioctl(skfd, SIOCETHTOOL, &ifr) == 0) {
+        rc = edata.data ? 1 : 0;
+    } else if (errno == EOPNOTSUPP || errno == ENOSYS) {
+        // A driver without ethtool's link query (and qemu's user mode, which has no SIOCETHTOOL): the
+        // interface's running flag is its carrier, which is the link state that query would give.
+        rc = runningFlagOf(skfd, ifname);
+    } else {
         LOG_ERR("ioctl err skfd = %d", skfd);
         rc = -1;
-    } else {
-        rc = edata.data ? 1 : 0;
     }
     close(skfd);
     return rc;

@@ -43,15 +43,14 @@ Answer ask(int32_t type, const void *payload, size_t len, int32_t total)
     if (fd < 0) {
         return Answer();
     }
-    std::vector<unsigned char> bytes(CGI_MSG_HEADER_LEN + len);
     CgiMsgHeader h;
     memset(&h, 0, sizeof(h));
     h.msgType = type;
     h.msgLen = total >= 0 ? total : static_cast<int32_t>(CGI_MSG_HEADER_LEN + len);
+    std::vector<unsigned char> bytes(CGI_MSG_HEADER_LEN);
     memcpy(bytes.data(), &h, sizeof(h));
-    if (len > 0) {
-        memcpy(bytes.data() + CGI_MSG_HEADER_LEN, payload, len);
-    }
+    const unsigned char *body = static_cast<const unsigned char *>(payload);
+    bytes.insert(bytes.end(), body, body + len);
     size_t off = 0;
     while (off < bytes.size()) {
         ssize_t n = send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
