@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/ProcessProbe.h"
+#include "tests/common/UnderEmulator.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ TEST(RunningCommand, ArgumentsReachTheProgramVerbatim)
 
 TEST(RunningCommand, ProgramThatCannotStart)
 {
+    SKIP_UNDER_EMULATOR("its vfork is a fork, so posix_spawn cannot learn that the exec failed");
     const char *argv[] = {"/nonexistent/avahi-resolve", "-n", "x.local", nullptr};
     char out[RUNNING_COMMAND_OUTPUT_SIZE] = "stale";
     testing::internal::CaptureStderr();

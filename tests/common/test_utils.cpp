@@ -1,6 +1,7 @@
 // Elapsed-time test, sleep, bounded copy and detached threads.
 #include "common/Utils.h"
 #include "common/WakeSignal.h"
+#include "tests/common/UnderEmulator.h"
 
 #include <atomic>
 #include <climits>
@@ -138,6 +139,7 @@ TEST(CreateDetachedThread, RunsWithAndWithoutOut)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(CreateDetachedThreadDeathTest, ThreadThatCannotStartIsReported)
 {
+    SKIP_UNDER_EMULATOR("/proc/self/statm gives the emulator's own size, not the room the limit leaves");
     // In a child whose address space has no room for another thread's stack, the start fails with the
     // step logged. (Not under the sanitizers, which need far more address space than they use.)
     EXPECT_EXIT(

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/common/UnderEmulator.h"
+
 namespace {
 
 const char kSoftware[] = "V4.1.8_231102C";
@@ -59,7 +61,13 @@ int finderSocket(bool camPeer)
     struct ip_mreqn out;
     memset(&out, 0, sizeof(out));
     out.imr_ifindex = static_cast<int>(if_nametoindex(camPeer ? "cam0" : DISCOVERY_IFNAME));
-    if (fd < 0 || setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof(out)) != 0) {
+    const char *ifname = camPeer ? "cam0" : DISCOVERY_IFNAME;
+    bool chosen = fd >= 0 && setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof(out)) == 0;
+    if (!chosen && fd >= 0 && errno == ENOPROTOOPT) {
+        // qemu-arm (the board build's tests) knows no IP_MULTICAST_IF; the bound device leaves the same way.
+        chosen = setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, ifname, strlen(ifname)) == 0;
+    }
+    if (!chosen) {
         ADD_FAILURE() << "finder socket: " << strerror(errno);
     }
     if (camPeer && setns(own, CLONE_NEWNET) != 0) {
@@ -227,6 +235,8 @@ TEST_F(DiscoverySandbox, TwoRequestsAreAnsweredTwentyMillisecondsApart)
 
 TEST_F(DiscoverySandbox, WithoutAnAddressOrRouteItJoinsAndTheReplyCarriesAnEmptyIp)
 {
+    SKIP_UNDER_EMULATOR("no IP_MULTICAST_IF, and a finder bound to eth0 instead never hears the answer, which "
+                        "comes back over loopback");
     // As before DHCP has answered: no address, no route; the group is still joined on eth0.
     ASSERT_EQ(system("ip route del 224.0.0.0/4 dev eth0"), 0);
     ASSERT_EQ(system("ip addr flush dev eth0"), 0);

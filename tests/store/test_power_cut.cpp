@@ -1,6 +1,6 @@
 // Power cuts during saves: a writer program saves the settings, a web user, a custom button and the
 // camera list in turn, through the unit's own writers, and is killed with SIGKILL at random moments
-// (1000 times by default, 300 in the sanitizer build; PTZ_POWER_CUT_KILLS sets another count). After each kill the files are
+// (1000 times by default, 300 in the sanitizer build and under qemu-arm; PTZ_POWER_CUT_KILLS sets another count). After each kill the files are
 // opened as the unit's start-up opens them: every one loads, the value being changed is either the old
 // or the new one, and nothing else in any of them changed.
 #include <cerrno>
