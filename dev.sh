@@ -4,6 +4,8 @@
 #   ./dev.sh test   installs what is missing, builds, runs every test (normal and ASan+UBSan builds)
 #   ./dev.sh build  builds the normal build in build/
 #   ./dev.sh bench  builds the release build and runs the benchmarks
+#   ./dev.sh board  installs what is missing, builds the board's armhf programs in build-board/, runs
+#                   their tests under qemu-arm, stages the board's flash tree in build-board/flash
 #   ./dev.sh fuzz [SECONDS]  builds the clang fuzz build and runs every fuzz target (default 60 s each)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -74,6 +76,41 @@ run_fuzz() { # seconds
   return $failed
 }
 
+# The board build: armhf programs from Debian's cross toolchain against the board's libraries
+# (unpacked into build-board/sysroot, never installed), their tests under qemu-arm, and the board's
+# flash tree staged in build-board/flash with the stripped size of every program.
+board() {
+  install_packages
+  local sudo=() missing=() pkg
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  while read -r pkg; do
+    case "$pkg" in ''|'#'*) continue;; esac
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done < platform/board/packages.txt
+  if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+    echo "adding the armhf architecture to apt (for the board's libraries)"
+    "${sudo[@]}" dpkg --add-architecture armhf
+    "${sudo[@]}" apt-get update
+  elif [ -z "$(apt-cache madison libc6:armhf 2>/dev/null)" ]; then
+    "${sudo[@]}" apt-get update
+  fi
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+  platform/board/sysroot build-board/sysroot
+  build build-board -DCMAKE_TOOLCHAIN_FILE="$PWD/platform/board/armhf.cmake" \
+    -DPTZ_BOARD_SYSROOT="$PWD/build-board/sysroot" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  run_tests build-board
+  rm -rf build-board/flash
+  cmake --install build-board --prefix "$PWD/build-board/flash" --strip >/dev/null
+  echo "board flash tree: build-board/flash/mnt/mtd; stripped programs:"
+  local f
+  for f in build-board/flash/mnt/mtd/oem/bin/ptz_keyboard build-board/flash/mnt/mtd/oem/web/cgi-bin/*; do
+    printf '%10d  %s\n' "$(stat -c %s "$f")" "${f#build-board/flash}"
+  done
+}
+
 case "${1:-}" in
   run)
     install_packages
@@ -85,6 +122,7 @@ case "${1:-}" in
     run_tests build
     build build-asan -DPTZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     run_tests build-asan
+    board
     build_fuzz
     run_fuzz "${PTZ_FUZZ_TEST_SECONDS:-3}";;
   fuzz)
@@ -93,6 +131,8 @@ case "${1:-}" in
     run_fuzz "${2:-60}";;
   build)
     build build;;
+  board)
+    board;;
   bench)
     install_packages
     build build-release -DCMAKE_BUILD_TYPE=Release
@@ -104,5 +144,5 @@ case "${1:-}" in
     fi
     exec platform/sandbox --build build-release -- bench/run;;
   *)
-    echo "usage: $0 run|test|build|bench|fuzz [SECONDS]" >&2; exit 2;;
+    echo "usage: $0 run|test|build|board|bench|fuzz [SECONDS]" >&2; exit 2;;
 esac

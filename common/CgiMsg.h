@@ -18,7 +18,9 @@ struct CgiMsgHeader {
     uint8_t reserved[128];
 };
 static_assert(sizeof(CgiMsgHeader) == CGI_MSG_HEADER_LEN, "CgiMsgHeader is 148 bytes");
+static_assert(offsetof(CgiMsgHeader, msgType) == 0, "CgiMsgHeader layout");
 static_assert(offsetof(CgiMsgHeader, msgLen) == 4, "CgiMsgHeader layout");
+static_assert(offsetof(CgiMsgHeader, reserved0) == 8, "CgiMsgHeader layout");
 static_assert(offsetof(CgiMsgHeader, success) == 12, "CgiMsgHeader layout");
 static_assert(offsetof(CgiMsgHeader, errorCode) == 16, "CgiMsgHeader layout");
 static_assert(offsetof(CgiMsgHeader, reserved) == 20, "CgiMsgHeader layout");

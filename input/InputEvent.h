@@ -2,6 +2,7 @@
 // from one microcontroller frame, queued, then popped and freed by its consumer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <sys/time.h>
 
@@ -28,6 +29,20 @@ struct InputEvent {
     // when the wall clock is set from a camera.
     struct timeval timestamp;
 };
+// Never leaves the process, so each build has its own size: the board's 28 bytes (4-byte link, 32-bit
+// time_t), 40 on a 64-bit host.
+#if UINTPTR_MAX == UINT32_MAX
+static_assert(sizeof(InputEvent) == 28, "the board's InputEvent is 28 bytes");
+static_assert(offsetof(InputEvent, value) == 4, "InputEvent layout");
+static_assert(offsetof(InputEvent, kind) == 8, "InputEvent layout");
+static_assert(offsetof(InputEvent, keyCode) == 12, "InputEvent layout");
+static_assert(offsetof(InputEvent, keyState) == 16, "InputEvent layout");
+static_assert(offsetof(InputEvent, timestamp) == 20, "InputEvent layout");
+#else
+static_assert(sizeof(InputEvent) == 40, "a 64-bit host's InputEvent is 40 bytes");
+static_assert(offsetof(InputEvent, value) == 8, "InputEvent layout");
+static_assert(offsetof(InputEvent, timestamp) == 24, "InputEvent layout");
+#endif
 
 // A zeroed event with keyState KEY_STATE_NONE, the start of every event a frame fills in.
 void clearInputEvent(InputEvent *event);

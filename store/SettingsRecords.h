@@ -20,6 +20,12 @@ struct NetworkInfo {
     char mac[18];
 };
 static_assert(sizeof(NetworkInfo) == 104, "NetworkInfo is 104 bytes");
+static_assert(offsetof(NetworkInfo, ip) == 4, "NetworkInfo layout");
+static_assert(offsetof(NetworkInfo, mask) == 20, "NetworkInfo layout");
+static_assert(offsetof(NetworkInfo, gateway) == 36, "NetworkInfo layout");
+static_assert(offsetof(NetworkInfo, dns1) == 52, "NetworkInfo layout");
+static_assert(offsetof(NetworkInfo, dns2) == 68, "NetworkInfo layout");
+static_assert(offsetof(NetworkInfo, mac) == 84, "NetworkInfo layout");
 
 struct DisableFunc {
     int32_t disableTilt;
@@ -57,6 +63,10 @@ struct SysSetting {
     int32_t disableFocus;
 };
 static_assert(sizeof(SysSetting) == 56, "SysSetting is 56 bytes");
+static_assert(offsetof(SysSetting, presetSpeedGrade) == 16, "SysSetting layout");
+static_assert(offsetof(SysSetting, activeInterface) == 28, "SysSetting layout");
+static_assert(offsetof(SysSetting, viscaResponse) == 32 && sizeof(bool) == 1, "SysSetting flags are bytes from 32");
+static_assert(offsetof(SysSetting, joystickbuttom) == 35, "SysSetting layout");
 static_assert(offsetof(SysSetting, disableTilt) == 36, "disable switches follow the four flags");
 // The five switches of SysSetting are a DisableFunc image, tilt first.
 static_assert(offsetof(SysSetting, disablePan) - offsetof(SysSetting, disableTilt) == offsetof(DisableFunc, disablePan),
@@ -77,6 +87,9 @@ struct SysVersion {
     char serialnumber[64];
 };
 static_assert(sizeof(SysVersion) == 160, "SysVersion is 160 bytes");
+static_assert(offsetof(SysVersion, hardwareVersion) == 32, "SysVersion layout");
+static_assert(offsetof(SysVersion, webVersion) == 64, "SysVersion layout");
+static_assert(offsetof(SysVersion, serialnumber) == 96, "SysVersion layout");
 
 // One web account of web.xml. The password field carries a login's or a change's plain password into
 // the web-user functions; what they hand back never holds a stored password or hash.

@@ -63,7 +63,8 @@ int joinIpParts(const char parts[4][4], char *out, int size)
             return -1;
         }
     }
-    snprintf(out, static_cast<size_t>(size), "%s.%s.%s.%s", parts[0], parts[1], parts[2], parts[3]);
+    // Each group is 1..3 digits (checked above); the precisions let the compiler see that it fits.
+    snprintf(out, static_cast<size_t>(size), "%.3s.%.3s.%.3s.%.3s", parts[0], parts[1], parts[2], parts[3]);
     return 0;
 }
 
