@@ -349,11 +349,16 @@ TEST_P(PelcoTest, BusyObjectAnswersFailAtOnce)
         p.preset = 9;
         first = bench->camera->ptzCtrl(CTRL_PTZ_CALL_PRESET, &p);
     });
+    // A generous bound: under qemu-arm on a loaded machine the thread may be long in coming.
     bool inFlight = false;
-    for (int i = 0; i < 5000 && !(inFlight = bench->inFlight(bench->camera.get())); i++) {
+    for (int i = 0; i < 20000 && !(inFlight = bench->inFlight(bench->camera.get())); i++) {
         usleep(1000);
     }
-    ASSERT_TRUE(inFlight);
+    if (!inFlight) {
+        pthread_mutex_unlock(port);
+        t.join();
+        FAIL() << "the first command never waited for the port";
+    }
     EXPECT_EQ(bench->camera->ptzCtrl(CTRL_PTZ_STOP, &param), CTRL_RESULT_FAIL);
     EXPECT_EQ(bench->camera->imageCtrl(CTRL_IMAGE_FOCUS_STOP, &param), CTRL_RESULT_FAIL);
     EXPECT_EQ(bench->camera->menuCtrl(CTRL_MENU_ON, &param), CTRL_RESULT_FAIL);

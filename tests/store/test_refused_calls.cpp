@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <dirent.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <net/if.h>
@@ -15,6 +14,7 @@
 
 #include "store/AtomicFile.h"
 #include "store/NetworkIfc.h"
+#include "tests/common/LibcCalls.h"
 #include "tests/store/StoreTestUtil.h"
 
 using namespace storetest;
@@ -34,8 +34,7 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept
         errno = gEthtoolErrno;
         return -1;
     }
-    static auto next = reinterpret_cast<int (*)(int, unsigned long, ...)>(dlsym(RTLD_NEXT, "ioctl"));
-    return next(fd, request, arg);
+    return libcIoctl(fd, request, arg);
 }
 
 // With 64-bit file offsets on a 32-bit build this defines readdir64, the one the store calls.
@@ -45,8 +44,7 @@ extern "C" struct dirent *readdir(DIR *d)
         errno = gReaddirErrno;
         return nullptr;
     }
-    static auto next = reinterpret_cast<struct dirent *(*)(DIR *)>(dlsym(RTLD_NEXT, "readdir64"));
-    return next(d);
+    return libcReaddir(d);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "common/Paths.h"
 #include "tests/camera/SandboxOnly.h"
+#include "tests/ui/LcdFamilyCases.h"
 #include "tests/ui/LcdPanelProbe.h"
 #include "ui/LcdDriver.h"
 
@@ -57,16 +58,7 @@ TEST_F(LcdDriver, OpenAsksTheTypeAndHandsOverBothFonts)
     EXPECT_EQ(since().size(), 3u);
 }
 
-// One expected request: code, the record's words, and its text.
-struct Expect {
-    unsigned long request;
-    int first;
-    int second;
-    uint32_t fg;
-    const char *text; // nullptr: no argument
-};
-
-void expectRequest(const LcdPanelLogEntry &e, const Expect &x)
+void expectRequest(const LcdPanelLogEntry &e, const LcdExpect &x)
 {
     EXPECT_EQ(e.request, static_cast<uint32_t>(x.request));
     EXPECT_EQ(e.result, 0);
@@ -84,35 +76,10 @@ void expectRequest(const LcdPanelLogEntry &e, const Expect &x)
 
 TEST_F(LcdDriver, EachPanelTypeGetsItsFamilysRequests)
 {
-    const std::string s40(40, ' '), s20(20, ' '), s16(16, ' '), s15(15, ' ');
-    struct Case {
-        const char *type;
-        Expect text, chinese, colour, clear, clearRow;
-    } cases[] = {
-        {"9340", {LCD_IOC_DRAW_STRING, 1, 8, 0xFFFF, "abc"}, {LCD_IOC_DRAW_STRING, 3, 2, 0xFFFF, "\xD6\xD0"},
-         {LCD_IOC_DRAW_STRING, 1, 8, 0xF800, "abc"}, {LCD_IOC_CLEAR, 0, 0, 0, nullptr},
-         {LCD_IOC_DRAW_STRING, 1, 15, 0xFFFF, s40.c_str()}},
-        {"12864", {LCD_IOC_DRAW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_DRAW_STRING, 2, 3, 0, "\xD6\xD0"},
-         {LCD_IOC_DRAW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_CLEAR, 0, 0, 0, nullptr},
-         {LCD_IOC_DRAW_STRING, 15, 1, 0, s16.c_str()}},
-        {"12232", {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_SHOW_CHINESE, 2, 3, 0, "\xD6\xD0"},
-         {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_CLEAR_NO_ARG, 0, 0, 0, nullptr},
-         {LCD_IOC_SHOW_STRING, 15, 1, 0, s15.c_str()}},
-        {"16032", {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_SHOW_CHINESE, 2, 3, 0, "\xD6\xD0"},
-         {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_CLEAR_BYTE, 0, 0, 0, nullptr},
-         {LCD_IOC_SHOW_STRING, 15, 1, 0, s20.c_str()}},
-        {"12832", {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_SHOW_STRING, 2, 3, 0, "\xD6\xD0"},
-         {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_CLEAR, 0, 0, 0, nullptr},
-         {LCD_IOC_SHOW_STRING, 15, 1, 0, s16.c_str()}},
-    };
-    for (const Case &c : cases) {
+    for (const LcdFamilyCase &c : lcdFamilyCases()) {
         SCOPED_TRACE(c.type);
         openAs(c.type);
-        lcdDisplayString(8, 1, "abc");
-        lcdDisplayChinese(2, 3, "\xD6\xD0");
-        lcdDisplayStringColor(8, 1, "abc", 0xF800);
-        lcdClear();
-        lcdClearRow(15);
+        makeLcdFamilyCalls();
         std::vector<LcdPanelLogEntry> log = since();
         ASSERT_EQ(log.size(), 5u);
         expectRequest(log[0], c.text);
@@ -124,7 +91,7 @@ TEST_F(LcdDriver, EachPanelTypeGetsItsFamilysRequests)
         lcdDisplayChineseColor(2, 3, "\xD6\xD0", 0x07E0);
         log = since();
         ASSERT_EQ(log.size(), 1u);
-        Expect chineseColour = c.chinese;
+        LcdExpect chineseColour = c.chinese;
         if (strcmp(c.type, "9340") == 0) {
             chineseColour.fg = 0x07E0;
         }

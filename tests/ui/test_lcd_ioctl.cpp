@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -15,6 +14,8 @@
 
 #include "common/Paths.h"
 #include "tests/camera/SandboxOnly.h"
+#include "tests/common/LibcCalls.h"
+#include "tests/ui/LcdFamilyCases.h"
 #include "ui/LcdDriver.h"
 
 namespace {
@@ -56,8 +57,7 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept
     void *arg = va_arg(args, void *);
     va_end(args);
     if (!isPanel(fd)) {
-        static auto next = reinterpret_cast<int (*)(int, unsigned long, ...)>(dlsym(RTLD_NEXT, "ioctl"));
-        return next(fd, request, arg);
+        return libcIoctl(fd, request, arg);
     }
     Request r{request, arg != nullptr, {}, {}};
     if (request == LCD_IOC_GET_TYPE) {
@@ -125,44 +125,17 @@ TEST_F(LcdSeam, OpenAsksTheTypeAndHandsTheFontPathsToTheDriver)
 // Each family's text and clear requests, as the bytes of the record the driver receives.
 TEST_F(LcdSeam, RecordsCarryEveryWordAtTheBoardsOffsets)
 {
-    const std::string s40(40, ' '), s20(20, ' '), s16(16, ' '), s15(15, ' ');
-    struct Word {
-        unsigned long code;
-        uint32_t first, second, fg;
-        const char *text; // nullptr: the request has no argument
-    };
-    struct Case {
-        const char *type;
-        Word text, chinese, colour, clear, clearRow;
-    } cases[] = {
-        {"9340", {LCD_IOC_DRAW_STRING, 1, 8, 0xFFFF, "abc"}, {LCD_IOC_DRAW_STRING, 3, 2, 0xFFFF, "\xD6\xD0"},
-         {LCD_IOC_DRAW_STRING, 1, 8, 0xF800, "abc"}, {LCD_IOC_CLEAR, 0, 0, 0, nullptr},
-         {LCD_IOC_DRAW_STRING, 1, 15, 0xFFFF, s40.c_str()}},
-        {"12864", {LCD_IOC_DRAW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_DRAW_STRING, 2, 3, 0, "\xD6\xD0"},
-         {LCD_IOC_DRAW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_CLEAR, 0, 0, 0, nullptr},
-         {LCD_IOC_DRAW_STRING, 15, 1, 0, s16.c_str()}},
-        {"12232", {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_SHOW_CHINESE, 2, 3, 0, "\xD6\xD0"},
-         {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_CLEAR_NO_ARG, 0, 0, 0, nullptr},
-         {LCD_IOC_SHOW_STRING, 15, 1, 0, s15.c_str()}},
-        {"16032", {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_SHOW_CHINESE, 2, 3, 0, "\xD6\xD0"},
-         {LCD_IOC_SHOW_STRING, 8, 1, 0, "abc"}, {LCD_IOC_CLEAR_BYTE, 0, 0, 0, nullptr},
-         {LCD_IOC_SHOW_STRING, 15, 1, 0, s20.c_str()}},
-    };
-    for (const Case &c : cases) {
+    for (const LcdFamilyCase &c : lcdFamilyCases()) {
         SCOPED_TRACE(c.type);
         openAs(c.type);
-        lcdDisplayString(8, 1, "abc");
-        lcdDisplayChinese(2, 3, "\xD6\xD0");
-        lcdDisplayStringColor(8, 1, "abc", 0xF800);
-        lcdClear();
-        lcdClearRow(15);
+        makeLcdFamilyCalls();
         ASSERT_EQ(gSeen.size(), 5u);
-        const Word *expected[] = {&c.text, &c.chinese, &c.colour, &c.clear, &c.clearRow};
+        const LcdExpect *expected[] = {&c.text, &c.chinese, &c.colour, &c.clear, &c.clearRow};
         for (size_t i = 0; i < gSeen.size(); i++) {
             SCOPED_TRACE(i);
             const Request &r = gSeen[i];
-            const Word &x = *expected[i];
-            EXPECT_EQ(r.code, x.code);
+            const LcdExpect &x = *expected[i];
+            EXPECT_EQ(r.code, x.request);
             if (x.text == nullptr) {
                 EXPECT_FALSE(r.hasArg);
                 continue;
@@ -174,8 +147,8 @@ TEST_F(LcdSeam, RecordsCarryEveryWordAtTheBoardsOffsets)
                 EXPECT_EQ(word(r.record, 8), 0u) << "reserved";
                 EXPECT_EQ(word(r.record, 12), 0u) << "reserved";
             }
-            EXPECT_EQ(word(r.record, 16), x.first);
-            EXPECT_EQ(word(r.record, 20), x.second);
+            EXPECT_EQ(word(r.record, 16), static_cast<uint32_t>(x.first));
+            EXPECT_EQ(word(r.record, 20), static_cast<uint32_t>(x.second));
             EXPECT_EQ(word(r.record, 24), x.fg);
             EXPECT_EQ(word(r.record, 28), 0u) << "background";
         }
