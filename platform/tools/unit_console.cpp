@@ -1,7 +1,8 @@
 // unit_console: the terminal of the run command. It redraws the software LCD's text grid whenever it
 // changes (GB2312 shown as UTF-8), keeps the framebuffer as a PNG beside it, and turns keys typed in
 // the terminal into keypad-simulator commands, so a newcomer drives the unit from the keyboard.
-//   unit_console [--panel /dev/MyLcd] [--control SOCKET] [--png OUT.png] [--lcd-png TOOL]
+//   unit_console [--panel /dev/MyLcd] [--control SOCKET] [--png OUT.png] [--lcd-png TOOL] [--notes FILE]
+// The lines of the notes file (what of the unit could not start) are shown under the status line.
 // Runs inside platform/sandbox. Ctrl-C ends it (and, in the run command, the unit).
 #include <cerrno>
 #include <csignal>
@@ -133,6 +134,24 @@ void writePng(const std::string &tool, const std::string &panelPath, const std::
     }
 }
 
+std::string readNotes(const std::string &path)
+{
+    std::string text;
+    FILE *fp = path.empty() ? nullptr : fopen(path.c_str(), "r");
+    if (fp != nullptr) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), fp)) > 0) {
+            text.append(buf, n);
+        }
+        fclose(fp);
+    }
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
 class Keypad {
 public:
     explicit Keypad(const std::string &control) : mControl(control) {}
@@ -258,6 +277,7 @@ int main(int argc, char **argv)
     std::string control = KEYPAD_SIM_DEFAULT_CONTROL;
     std::string png;
     std::string pngTool;
+    std::string notesPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string arg = argv[i];
         if (arg == "--panel") {
@@ -268,8 +288,10 @@ int main(int argc, char **argv)
             png = argv[i + 1];
         } else if (arg == "--lcd-png") {
             pngTool = argv[i + 1];
+        } else if (arg == "--notes") {
+            notesPath = argv[i + 1];
         } else {
-            fprintf(stderr, "usage: unit_console [--panel FILE] [--control SOCKET] [--png OUT] [--lcd-png TOOL]\n");
+            fprintf(stderr, "usage: unit_console [--panel FILE] [--control SOCKET] [--png OUT] [--lcd-png TOOL] [--notes FILE]\n");
             return 2;
         }
     }
@@ -313,9 +335,11 @@ int main(int argc, char **argv)
         }
         bool gridChanged = memcmp(now->grid, shown->grid, sizeof(now->grid)) != 0;
         frameDirty = frameDirty || memcmp(now->frame, shown->frame, sizeof(now->frame)) != 0;
-        if (!drawn || gridChanged || keypad.last() != lastStatus) {
-            lastStatus = keypad.last();
-            drawScreen(cd, *now, "last: " + lastStatus);
+        std::string notes = readNotes(notesPath);
+        std::string status = "last: " + keypad.last() + (notes.empty() ? "" : "\n" + notes);
+        if (!drawn || gridChanged || status != lastStatus) {
+            lastStatus = status;
+            drawScreen(cd, *now, status);
             drawn = true;
         }
         if (frameDirty && !png.empty() && !pngTool.empty() && nowMs() - lastPng >= PNG_EVERY_MS) {
