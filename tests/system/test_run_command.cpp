@@ -35,6 +35,7 @@ constexpr int JOY_CENTER = 0, JOY_LEFT = 1, JOY_RIGHT = 2, JOY_DOWN = 4;
 const std::string kDemoList = "1|192.168.5.170|1259|visca udp|visca\n"
                               "2|192.168.5.171|80|onvif|pelcod\n"
                               "3|192.168.5.172|52381|sony visca udp|pelcop\n";
+const std::string kSaved = "{\"result\":\"0\"}\r\n";
 const std::string kListSql =
     "SELECT CHANNEL, IP, CTRL_PORT, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE FROM VIDEO_CONFERENCE_DEVICES ORDER BY ID;";
 
@@ -326,15 +327,14 @@ TEST_F(RunCommandTest, CamerasAndSettingsOutliveTheRunAndFactoryStartsAgain)
         EXPECT_TRUE(waitForText(run.record("camera-192.168.5.172-52381.rec"), "READY", 5000));
         EXPECT_TRUE(waitForText(run.record("serial-visca.rec"), "READY", 5000));
 
-        // A camera stored from the web gets its simulator while the unit runs; a setting is saved.
-        EXPECT_NE(run.curl("cgi_set_devices", "",
+        // A camera stored from the web gets its simulator while the unit runs; a setting is saved (the web
+        // sends 0 for on).
+        EXPECT_EQ(run.curl("cgi_set_devices", "",
                            "{\"count\":1,\"data\":[{\"editDevType\":\"netType\",\"channel\":4,\"protocol\":\"VISCA(UDP)\","
-                           "\"ip\":\"192.168.5.173\",\"ctrlPort\":1259,\"rtspPort\":554,\"analogProtocol\":\"PELCO-D\","
-                           "\"analogBaudrate\":2400,\"analogAddress\":4,\"domaintype\":\"ip\"}]}")
-                      .find("\"result\":0"),
-                  std::string::npos);
-        EXPECT_NE(run.curl("cgi_set_invert_tilt_pan", "", "{\"invertTilt\":1,\"invertPan\":0}").find("\"result\":0"),
-                  std::string::npos);
+                           "\"ip\":\"192.168.5.173\",\"ctrlPort\":1259,\"rtspPort\":554,\"analogProtocol\":\"PELCO D\","
+                           "\"analogBaudrate\":2400,\"analogAddress\":4,\"domaintype\":\"ip\"}]}"),
+                  kSaved);
+        EXPECT_EQ(run.curl("cgi_set_invert_tilt_pan", "", "{\"invertTilt\":0,\"invertPan\":1}"), kSaved);
         EXPECT_TRUE(waitForText(run.record("camera-192.168.5.173-1259.rec"), "READY", 10000)) << run.log();
         EXPECT_TRUE(run.stop()) << run.console();
     }
