@@ -84,7 +84,7 @@ public:
     explicit RunCommand(const std::string &out) : mOut(out) {}
     ~RunCommand() { stop(); }
 
-    bool start(const std::string &flash, bool factory)
+    bool start(const std::string &flash, bool factory, const std::string &webPort = "")
     {
         mkdir(mOut.c_str(), 0755);
         mPid = fork();
@@ -99,6 +99,9 @@ public:
             sigemptyset(&all);
             sigprocmask(SIG_SETMASK, &all, nullptr);
             setenv("PTZ_RUN_OUT", mOut.c_str(), 1);
+            if (!webPort.empty()) {
+                setenv("PTZ_WEB_PORT", webPort.c_str(), 1);
+            }
             std::string sandbox = kRepo + "/platform/sandbox";
             std::vector<const char *> argv = {sandbox.c_str(), "--build", kBuild.c_str(), "--flash", flash.c_str()};
             if (factory) {
@@ -242,7 +245,16 @@ protected:
         flash = mDir + "/flash";
     }
     std::string out(int run) const { return mDir + "/run" + std::to_string(run); }
-    std::string devices() const { return runSql(flash + "/param/config/devices.db", kListSql); }
+    // The kept flash's camera list (harness::runSql works in a sandbox's /tmp; this runs outside).
+    std::string devices() const
+    {
+        std::string answer = mDir + "/sqlite.out";
+        unlink(answer.c_str());
+        pid_t pid = startProcess({"/usr/bin/sqlite3", flash + "/param/config/devices.db", kListSql}, answer);
+        int status = 0;
+        return waitExit(pid, 10000, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? readFile(answer)
+                                                                                              : "!" + readFile(answer);
+    }
 
     std::string mDir;
     std::string flash;
@@ -364,6 +376,52 @@ TEST_F(RunCommandTest, CamerasAndSettingsOutliveTheRunAndFactoryStartsAgain)
         EXPECT_FALSE(fileExists(run.record("camera-192.168.5.173-1259.rec")));
         EXPECT_TRUE(run.stop()) << run.console();
     }
+}
+
+TEST_F(RunCommandTest, TheSerialCameraFollowsTheCameraInUse)
+{
+    {
+        RunCommand run(out(1));
+        ASSERT_TRUE(run.start(flash, false)) << run.console();
+        awaitControlPage(run);
+        EXPECT_TRUE(run.stop()) << run.console();
+    }
+    // The serial line in use from the next start on, as a user would set it.
+    ASSERT_TRUE(replaceInFile(flash + "/param/config/config.xml", "<activeInterface>NETWORK</activeInterface>",
+                              "<activeInterface>ANALOG</activeInterface>"));
+    RunCommand run(out(2));
+    ASSERT_TRUE(run.start(flash, false)) << run.console();
+    ASSERT_TRUE(waitUntil([&] { return countOf(run.log(), "camera 1 connected (protocol 5)") >= 2; }, 30000)) << run.log();
+    ASSERT_TRUE(waitForText(run.record("serial-visca.rec"), "READY", 5000));
+
+    // Each preset call selects its camera first; the line's simulator follows it there and back. (The
+    // Pelco cameras refuse the preset speed, so only the VISCA one answers the call as done.)
+    struct Case {
+        int camera;
+        std::string record, sent;
+    } cases[] = {
+        {2, "serial-pelcod.rec", "FRAME 2400 ff 02 00 07 00 03 0c"},
+        {3, "serial-pelcop.rec", "FRAME 4800 a0 03 00 07 00 03 af"},
+        {1, "serial-visca.rec", "RX 81 01 04 3F 02 03 FF"},
+    };
+    for (const Case &c : cases) {
+        size_t from = readFile(run.record(c.record)).size();
+        run.curl("cgi_joy_ctrl_presets",
+                 "f=directpresets&action=recall&group=1&camid=" + std::to_string(c.camera) + "&preset=3&presetspeed=4");
+        EXPECT_TRUE(waitForText(run.record(c.record), c.sent, 10000, from))
+            << c.camera << "\n" << readFile(run.record(c.record)) << run.log();
+    }
+    EXPECT_TRUE(run.stop()) << run.console();
+}
+
+TEST_F(RunCommandTest, APartThatCannotStartIsNamedOnTheConsole)
+{
+    RunCommand run(out(1));
+    ASSERT_TRUE(run.start(flash, false, "70000")) << run.console();
+    awaitControlPage(run);
+    EXPECT_TRUE(waitForText(out(1) + "/console.txt", "the web server (lighttpd) did not start", 5000)) << run.console();
+    EXPECT_TRUE(run.stop()) << run.console();
+    EXPECT_NE(run.console().find("run-unit: the web server (lighttpd) did not start"), std::string::npos) << run.console();
 }
 
 } // namespace
