@@ -2,7 +2,7 @@
 # One entry for developers and CI:
 #   ./dev.sh run [--factory]  installs what is missing, builds, starts the unit in its sandbox with the
 #                   flash kept in build/flash (--factory: from the factory settings again)
-#   ./dev.sh shell  a shell inside the sandbox of the running ./dev.sh run
+#   ./dev.sh shell [COMMAND...]  a shell (or the command) inside the sandbox of the running ./dev.sh run
 #   ./dev.sh test   installs what is missing, builds, runs every test (normal and ASan+UBSan builds)
 #   ./dev.sh build  builds the normal build in build/
 #   ./dev.sh bench  builds the release build and runs the benchmarks
@@ -88,12 +88,15 @@ case "${1:-}" in
   shell)
     # The sandbox's first process is the child of the one that made its namespaces.
     sandbox=$(cat "/proc/$(cat build/run.pid 2>/dev/null)/task/$(cat build/run.pid 2>/dev/null)/children" 2>/dev/null | cut -d' ' -f1 || true)
-    if [ -z "$sandbox" ] || ! grep -qz '^PTZ_SANDBOX_STAGE=inner$' "/proc/$sandbox/environ" 2>/dev/null; then
+    if [ -z "$sandbox" ] || ! grep -qz '^PTZ_SANDBOX_STAGE=inner$' "/proc/$sandbox/environ" 2>/dev/null ||
+       ! grep -qzx "PTZ_BUILD_DIR=$PWD/build" "/proc/$sandbox/environ" 2>/dev/null; then
       echo "dev.sh: no ./dev.sh run is running" >&2; exit 1
     fi
+    shift
+    [ $# -gt 0 ] || set -- bash -i
     exec nsenter -t "$sandbox" -U -m -n -p --preserve-credentials -- \
       env PATH="/mnt/standin/bin:$PATH" STANDIN_LOG=/tmp/standin-calls.log PTZ_BUILD_DIR="$PWD/build" \
-      PTZ_REPO="$PWD" bash -c 'cd "$PTZ_REPO" && exec bash -i';;
+      PTZ_REPO="$PWD" bash -c 'cd "$PTZ_REPO" && exec "$@"' shell "$@";;
   test)
     install_packages
     build build
@@ -119,5 +122,5 @@ case "${1:-}" in
     fi
     exec platform/sandbox --build build-release -- bench/run;;
   *)
-    echo "usage: $0 run [--factory]|shell|test|build|bench|fuzz [SECONDS]" >&2; exit 2;;
+    echo "usage: $0 run [--factory]|shell [COMMAND...]|test|build|bench|fuzz [SECONDS]" >&2; exit 2;;
 esac
