@@ -76,22 +76,32 @@ run_fuzz() { # seconds
   return $failed
 }
 
+# The first process of the running ./dev.sh run's sandbox (the child of the one that made its
+# namespaces, whose pid ./dev.sh run leaves in build/run.pid), or nothing.
+running_sandbox() {
+  local pid child
+  pid=$(cat build/run.pid 2>/dev/null) || return 0
+  child=$(cut -d' ' -f1 "/proc/$pid/task/$pid/children" 2>/dev/null) || return 0
+  if [ -n "$child" ] && grep -qzx 'PTZ_SANDBOX_STAGE=inner' "/proc/$child/environ" 2>/dev/null &&
+     grep -qzx "PTZ_BUILD_DIR=$PWD/build" "/proc/$child/environ" 2>/dev/null; then
+    echo "$child"
+  fi
+}
+
 case "${1:-}" in
   run)
     factory=()
     [ "${2:-}" != --factory ] || factory=(--factory)
+    # Two units on one flash would spoil it.
+    if [ -n "$(running_sandbox)" ]; then echo "dev.sh: a ./dev.sh run is running already" >&2; exit 1; fi
     install_packages
     build build
     # This pid stays the sandbox's (the commands exec), so that ./dev.sh shell finds it.
     echo $$ > build/run.pid
     exec platform/sandbox --build build --flash build/flash "${factory[@]}" -- platform/run-unit;;
   shell)
-    # The sandbox's first process is the child of the one that made its namespaces.
-    sandbox=$(cat "/proc/$(cat build/run.pid 2>/dev/null)/task/$(cat build/run.pid 2>/dev/null)/children" 2>/dev/null | cut -d' ' -f1 || true)
-    if [ -z "$sandbox" ] || ! grep -qz '^PTZ_SANDBOX_STAGE=inner$' "/proc/$sandbox/environ" 2>/dev/null ||
-       ! grep -qzx "PTZ_BUILD_DIR=$PWD/build" "/proc/$sandbox/environ" 2>/dev/null; then
-      echo "dev.sh: no ./dev.sh run is running" >&2; exit 1
-    fi
+    sandbox=$(running_sandbox)
+    [ -n "$sandbox" ] || { echo "dev.sh: no ./dev.sh run is running" >&2; exit 1; }
     shift
     [ $# -gt 0 ] || set -- bash -i
     exec nsenter -t "$sandbox" -U -m -n -p --preserve-credentials -- \

@@ -3,6 +3,7 @@
 // Ctrl-C. The test reaches in through /proc/<sandbox>/root (the keypad simulator's control socket, the
 // LCD panel) and through nsenter (curl to the web server, as the README says); the kept flash and
 // the simulators' records are plain files on this side.
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
