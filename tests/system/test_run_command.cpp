@@ -64,13 +64,23 @@ std::string environOf(const std::string &pid)
     return env;
 }
 
-// The processes of this machine whose environment holds the line.
-int processesWith(const std::string &line)
+std::string linkOf(const std::string &path)
+{
+    char buf[256];
+    ssize_t n = readlink(path.c_str(), buf, sizeof(buf));
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// The processes of the PID namespace of process `of` whose environment holds the line.
+int processesWith(const std::string &of, const std::string &line)
 {
     int n = 0;
+    const std::string ns = linkOf("/proc/" + of + "/ns/pid");
     DIR *dir = opendir("/proc");
     while (dirent *e = dir != nullptr ? readdir(dir) : nullptr) {
-        if (e->d_name[0] >= '1' && e->d_name[0] <= '9' && ("\n" + environOf(e->d_name)).find("\n" + line + "\n") != std::string::npos) {
+        std::string pid = e->d_name;
+        if (pid[0] >= '1' && pid[0] <= '9' && linkOf("/proc/" + pid + "/ns/pid") == ns &&
+            ("\n" + environOf(pid)).find("\n" + line + "\n") != std::string::npos) {
             n++;
         }
     }
@@ -145,6 +155,7 @@ public:
     }
 
     std::string proc() const { return "/proc/" + mSandbox; }
+    int processesWith(const std::string &line) const { return ::processesWith(mSandbox, line); }
     std::string root() const { return proc() + "/root"; }
     std::string record(const std::string &name) const { return mOut + "/records/" + name; }
     std::string log() const { return readFile(mOut + "/unit.log"); }
@@ -278,7 +289,7 @@ TEST_F(RunCommandTest, AStaticAddressFromTheMenuIsInEffectAfterTheRestart)
     RunCommand run(out(1));
     ASSERT_TRUE(run.start(flash, false)) << run.console();
     awaitControlPage(run);
-    ASSERT_TRUE(waitUntil([] { return processesWith("PTZ_UNIT_START=1") > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return run.processesWith("PTZ_UNIT_START=1") > 0; }, 5000));
 
     run.press(KEY_SETUP);
     ASSERT_TRUE(run.waitRow(2, "Keyboard Settings")) << run.grid();
@@ -310,8 +321,9 @@ TEST_F(RunCommandTest, AStaticAddressFromTheMenuIsInEffectAfterTheRestart)
     ASSERT_TRUE(waitForText(out(1) + "/unit.log", "restart 1: ptz_keyboard starts again", 20000)) << run.log();
     size_t restarted = run.log().find("restart 1: ptz_keyboard starts again");
     EXPECT_EQ(countOf(readFile(run.root() + "/tmp/standin-calls.log"), "reboot\n"), 1u);
-    EXPECT_EQ(processesWith("PTZ_UNIT_START=1"), 0);
+    EXPECT_EQ(run.processesWith("PTZ_UNIT_START=1"), 0);
     awaitControlPage(run, restarted);
+    EXPECT_GT(run.processesWith("PTZ_UNIT_START=2"), 0);
     ASSERT_TRUE(run.waitRow(3, "Native IP   : 192.168.5.20 ", 10000)) << run.grid() << run.log();
     // The interface has the new address, the old one is gone (the sandbox's network namespace).
     std::string trie = readFile(run.proc() + "/net/fib_trie");
