@@ -19,6 +19,7 @@
 
 #include "platform/lcd/LcdPanelFile.h"
 #include "sim/keypad/KeypadSimClient.h"
+#include "tests/system/FieldTyping.h"
 #include "tests/system/SystemHarness.h"
 
 using namespace harness;
@@ -213,32 +214,10 @@ public:
     {
         return send("joy " + std::to_string(direction) + " " + std::to_string(deflection)) && send("joy 0 0");
     }
-    // Digits and 'R' (a joystick Right) into the field editor, each digit seen on the screen before the
-    // next: keys that wait longer than 600 ms are dropped, so one that shows nothing is sent again.
     void type(const char *keys)
     {
-        for (const char *k = keys; *k; k++) {
-            if (*k == 'R') {
-                deflect(JOY_RIGHT);
-                usleep(100 * 1000);
-                continue;
-            }
-            std::string before = grid();
-            for (int settle = 0; settle < 20; settle++) {
-                usleep(150 * 1000);
-                std::string now = grid();
-                if (now == before) {
-                    break;
-                }
-                before = now;
-            }
-            for (int attempt = 0; attempt < 3; attempt++) {
-                press(KEY_DIGITS[*k - '0']);
-                if (waitUntil([&] { return grid() != before; }, 1500)) {
-                    break;
-                }
-            }
-        }
+        keystest::typeIntoField(
+            keys, [&] { return grid(); }, [&](int digit) { press(KEY_DIGITS[digit]); }, [&] { deflect(JOY_RIGHT); });
     }
 
 private:
