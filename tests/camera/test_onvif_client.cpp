@@ -199,6 +199,8 @@ struct FixCase {
 TEST(OnvifClient, FixXaddrKeepsThePathAndNeverCuts)
 {
     std::string longPath = "http://10.0.0.5/" + std::string(100, 'p');
+    // "http://192.168.1.20/" and 108 characters of path: 128, the field's size with no room for its end.
+    std::string fullPath = "http://10.0.0.5/" + std::string(108, 'q');
     const FixCase cases[] = {
         {"port 80 has no port part", "http://10.0.0.5/onvif/ptz", "192.168.1.20", 80, 0, "http://192.168.1.20/onvif/ptz"},
         {"another port", "http://10.0.0.5:8899/onvif/media", "192.168.1.20", 8080, 0,
@@ -210,6 +212,7 @@ TEST(OnvifClient, FixXaddrKeepsThePathAndNeverCuts)
         {"no scheme separator", "10.0.0.5/onvif", "192.168.1.20", 80, -1, "10.0.0.5/onvif"},
         {"ip that is not IPv4", "http://10.0.0.5/onvif", "camera.local", 80, -1, "http://10.0.0.5/onvif"},
         {"does not fit the field", longPath.c_str(), "192.168.100.200", 65535, -1, longPath.c_str()},
+        {"rewrite of exactly the field size", fullPath.c_str(), "192.168.1.20", 80, -1, fullPath.c_str()},
     };
     for (const FixCase &c : cases) {
         SCOPED_TRACE(c.label);
