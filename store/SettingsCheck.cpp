@@ -434,10 +434,10 @@ bool checkDeviceDatabase(const char *path, const char *shippedSchemaSql, std::st
         Db db;
         Rows rows;
         if (!db.open(copy.path(), true) || !query(db.get(), "PRAGMA integrity_check", &rows)) {
-            return refuse(why, std::string("it is no SQLite database: ") + db.error());
+            return refuse(why, std::string("it is no intact SQLite database: ") + db.error());
         }
         if (rows.size() != 1 || rows[0][0] != "ok") {
-            return refuse(why, "it is damaged (SQLite's integrity check fails)");
+            return refuse(why, "it is no intact SQLite database: its integrity check fails");
         }
     }
     // As at start: the columns of older files appended, then the file read.
