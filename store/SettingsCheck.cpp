@@ -2,6 +2,7 @@
 #include "store/SettingsCheck.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,9 +94,21 @@ bool refuse(std::string *why, const std::string &text)
     return false;
 }
 
+// A text of the file under check as the log may show it: one short line of printable ASCII.
+std::string printable(const std::string &text)
+{
+    const size_t kMax = 64;
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < kMax; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+    }
+    return text.size() > kMax ? out + "..." : out;
+}
+
 std::string quoted(const std::string &text)
 {
-    return "'" + text + "'";
+    return "'" + printable(text) + "'";
 }
 
 bool checkConfigXml(const char *path, std::string *why)
@@ -297,7 +310,7 @@ bool checkSchema(sqlite3 *db, sqlite3 *shipped, std::string *why)
             known = known || (object[0] == s[0] && upper(object[1]) == upper(s[1]));
         }
         if (!known) {
-            return refuse(why, "it holds the " + object[0] + " " + quoted(object[1]) + " of table " +
+            return refuse(why, "it holds the " + printable(object[0]) + " " + quoted(object[1]) + " of table " +
                                    quoted(object[2]) + ", which the shipped schema does not have");
         }
     }
@@ -333,14 +346,14 @@ bool checkSchema(sqlite3 *db, sqlite3 *shipped, std::string *why)
                 bool same = caseFree ? upper(columns[c][f]) == upper(shippedColumns[c][f])
                                      : columns[c][f] == shippedColumns[c][f];
                 if (!same) {
-                    return refuse(why, "column " + std::to_string(c) + " of " + name + " (" + columns[c][1] +
+                    return refuse(why, "column " + std::to_string(c) + " of " + name + " (" + printable(columns[c][1]) +
                                            ") differs from the shipped " + shippedColumns[c][1] + " in its " +
                                            kWhat[f]);
                 }
             }
         }
         if (columns.size() > shippedColumns.size()) {
-            return refuse(why, name + " has the column " + columns[shippedColumns.size()][1] +
+            return refuse(why, name + " has the column " + printable(columns[shippedColumns.size()][1]) +
                                    " beyond the shipped table's");
         }
         // What the column list does not show: CHECK, UNIQUE, foreign keys, collations, ON CONFLICT,
@@ -398,9 +411,12 @@ bool checkRecords(sqlite3 *db, Database *store, const char *table, const char *s
         return refuse(why, std::string("the rows of ") + table + " do not read: " + sqlite3_errmsg(db));
     }
     for (const auto &row : ids) {
-        int id = atoi(row[0].c_str());
+        long long id = strtoll(row[0].c_str(), nullptr, 10);
+        if (id < INT_MIN || id > INT_MAX) {
+            return refuse(why, "row ID " + row[0] + " of " + table + ": the record cannot hold that ID");
+        }
         DeviceInfo record;
-        if (store->getDeviceByID(&record, id) != 1) {
+        if (store->getDeviceByID(&record, static_cast<int>(id)) != 1) {
             return refuse(why, "row ID " + row[0] + " of " + table + " fails the record check of its store");
         }
         if (record.channel < 1 || record.channel > 256) {

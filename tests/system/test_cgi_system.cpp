@@ -332,6 +332,10 @@ TEST_F(CgiSystem, ImportTakesOnlyFilesTheUnitCanReadAndUse)
          "row ID 1 of VIDEO_CONFERENCE_DEVICES: IP has 10000 bytes, more than the 63 of its field", 0},
         {"IP with a zero byte", "devices.db", db(camera("'192.168.5.1' || char(0) || '7'", "3")),
          "row ID 1 of VIDEO_CONFERENCE_DEVICES: IP holds a zero byte", 0},
+        {"ID beyond the record's", "devices.db",
+         db("INSERT INTO CCTV_DEVICES (ID, IP, CTRL_PORT, CHANNEL, DEVICE_TYPE, DOMAIN_TYPE) VALUES (4294967301, "
+            "'192.168.5.9', 80, 2, 'onvif', 'ip');"),
+         "row ID 4294967301 of CCTV_DEVICES: the record cannot hold that ID", 0},
         {"50000 rows", "devices.db", db(rows(50000)), "VIDEO_CONFERENCE_DEVICES holds 50000 rows, more than 512", 0},
         {"513 rows", "devices.db", db(rows(513)), "holds 513 rows, more than 512", 0},
         {"CCTV row of no known type", "devices.db",
