@@ -1,6 +1,7 @@
 // The ONVIF client against the simulated camera: call frame, both authentication modes, faults,
 // address repair and what the queries keep.
 #include <arpa/inet.h>
+#include <set>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -73,8 +74,8 @@ TEST(OnvifClient, AuthenticationMatrix)
         {"digest on open camera", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_NONE, 0, 3},
         {"digest on wsse camera: a SOAP fault", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_WSSE, 12, 3},
         {"digest: one challenge, then the stored one", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_DIGEST, 0, 4},
-        {"digest, strict nonce count: each new call is challenged", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_DIGEST_STRICT,
-         0, 6},
+        {"digest, counting server: one challenge, then the count goes on", ONVIF_AUTH_DIGEST,
+         ONVIF_SIM_AUTH_DIGEST_STRICT, 0, 4},
         {"digest, nonce used up after two: a stale challenge", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_DIGEST_EXPIRE, 0, 5},
         {"digest on basic-only camera: never answered", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_BASIC_ONLY, 401, 3},
     };
@@ -115,6 +116,50 @@ TEST(OnvifClient, WrongPasswordInDigestModeFailsAfterOneRetryAndKeepsTheChalleng
     EXPECT_EQ(camera.context->auth.digestSaved, 1);
     EXPECT_EQ(onvifGetDeviceInfomation(camera.context), 401);
     EXPECT_EQ(camera.sim.exchanges().size(), 4u);
+}
+
+std::string nonceCountOf(const OnvifSimExchange &exchange)
+{
+    size_t at = exchange.authorization.find("nc=");
+    return at == std::string::npos ? "" : exchange.authorization.substr(at + 3, 8);
+}
+
+TEST(OnvifClient, DigestNonceCountGoesUpAcrossCallsAndRestartsWithANewNonce)
+{
+    OnvifSimConfig config;
+    config.auth = ONVIF_SIM_AUTH_DIGEST_STRICT;
+    Camera camera(config, ONVIF_AUTH_DIGEST);
+    float velocity[2] = {0.5f, 0};
+    for (int i = 0; i < 20; i++) {
+        int rc = i % 2 == 0 ? onvifContinuousMovePanTilt(camera.context, velocity) : onvifPtzStopPanTilt(camera.context);
+        ASSERT_EQ(rc, 0) << "call " << i;
+    }
+    std::vector<OnvifSimExchange> seen = camera.sim.exchanges();
+    ASSERT_EQ(seen.size(), 21u) << "one challenge, then one exchange per call";
+    EXPECT_EQ(seen[0].status, 401);
+    std::set<std::string> cnonces;
+    for (size_t i = 1; i < seen.size(); i++) {
+        char expected[16];
+        snprintf(expected, sizeof(expected), "%08zx", i);
+        EXPECT_EQ(seen[i].status, 200) << i;
+        EXPECT_EQ(nonceCountOf(seen[i]), expected) << seen[i].authorization;
+        size_t at = seen[i].authorization.find("cnonce=\"");
+        cnonces.insert(at == std::string::npos ? "" : seen[i].authorization.substr(at, 40));
+    }
+    EXPECT_EQ(cnonces.size(), 20u) << "a new cnonce per request";
+
+    // A camera that forgets its nonces (a restart) challenges anew: the count starts again at 1.
+    camera.sim.stop();
+    OnvifCameraSim again(config);
+    ASSERT_EQ(again.start(camera.context->port), 0);
+    EXPECT_EQ(onvifPtzStopPanTilt(camera.context), 0);
+    EXPECT_EQ(onvifPtzStopPanTilt(camera.context), 0);
+    seen = again.exchanges();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].status, 401);
+    EXPECT_EQ(nonceCountOf(seen[1]), "00000001");
+    EXPECT_EQ(nonceCountOf(seen[2]), "00000002");
+    again.stop();
 }
 
 struct FaultCase {
@@ -387,7 +432,7 @@ TEST(OnvifClient, SoapSetUpForProbesAndDefaults)
     SOAP_ENV__Header header;
     OnvifWsaPair pair = {"urn:schemas-xmlsoap-org:ws:2005:04:discovery",
                          "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe"};
-    OnvifAuth none = {ONVIF_AUTH_NONE, 0, nullptr};
+    OnvifAuth none = {ONVIF_AUTH_NONE, 0, nullptr, 0};
     struct soap *soap = onvifInitSoapHeader(&header, &pair, 0, &none, nullptr, nullptr);
     ASSERT_NE(soap, nullptr);
     EXPECT_EQ(soap->connect_timeout, 10);
