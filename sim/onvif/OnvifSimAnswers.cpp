@@ -319,7 +319,9 @@ std::string simAnswer(const OnvifSimConfig &config, OnvifSimState &state, const 
     if (operation == "GetPresets") {
         std::string presets;
         for (const auto &preset : state.presets) {
-            presets += "<ptz:Preset token=\"" + preset.first + "\"><tt:Name>" + preset.second + "</tt:Name></ptz:Preset>";
+            // Name is optional: a preset without one is listed without the element.
+            std::string name = preset.second.empty() ? "" : "<tt:Name>" + preset.second + "</tt:Name>";
+            presets += "<ptz:Preset token=\"" + preset.first + "\">" + name + "</ptz:Preset>";
         }
         return "<ptz:GetPresetsResponse>" + presets + "</ptz:GetPresetsResponse>";
     }

@@ -399,6 +399,87 @@ TEST(OnvifClient, SetPresetAnswersTheNewToken)
     EXPECT_EQ(camera.sim.state().presets.at("103"), "Door");
 }
 
+TEST(OnvifClient, AStopNamesTheOtherMovementFalse)
+{
+    struct {
+        const char *label;
+        int (*stop)(OnvifContext *);
+        const char *flags; // as the request carries them
+        bool panTiltMoving, zoomMoving;
+    } cases[] = {
+        {"pan-tilt stop", onvifPtzStopPanTilt, "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>false</tptz:Zoom>", false,
+         true},
+        {"zoom stop", onvifPtzStopZoom, "<tptz:PanTilt>false</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom>", true, false},
+        {"all-stop", onvifPtzStopAll, "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom>", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        OnvifSimConfig config;
+        config.strictStop = true;
+        Camera camera(config);
+        float panTilt[2] = {0.5f, 0};
+        float zoom[1] = {0.5f};
+        ASSERT_EQ(onvifContinuousMovePanTilt(camera.context, panTilt), 0);
+        ASSERT_EQ(onvifContinuousMoveZoom(camera.context, zoom), 0);
+        ASSERT_EQ(c.stop(camera.context), 0);
+        OnvifSimState state = camera.sim.state();
+        EXPECT_EQ(state.panTiltMoving, c.panTiltMoving);
+        EXPECT_EQ(state.zoomMoving, c.zoomMoving);
+        EXPECT_NE(camera.sim.exchanges().back().body.find(c.flags), std::string::npos)
+            << camera.sim.exchanges().back().body;
+    }
+}
+
+TEST(OnvifClient, PresetTokensAreKeptWholeOrNotAtAll)
+{
+    const std::string longest(64, 't');   // as long as an ONVIF token may be
+    const std::string tooLong(65, 'u');
+    Camera camera;
+    OnvifSimState state = camera.sim.state();
+    state.presets = {{longest, "9"}, {tooLong, "8"}};
+    camera.sim.setState(state);
+    ASSERT_EQ(onvifGetPresets(camera.context), 0);
+    ASSERT_EQ(camera.context->presetNum, 2);
+    int whole = camera.context->presets[0].name[0] == '9' ? 0 : 1;
+    EXPECT_EQ(camera.context->presets[whole].token, longest);
+    EXPECT_STREQ(camera.context->presets[1 - whole].token, "") << "a cut token would name another preset";
+    EXPECT_STREQ(camera.context->presets[1 - whole].name, "8");
+
+    OnvifPresetRequest request;
+    memset(&request, 0, sizeof(request));
+    copyString(request.token, longest.c_str(), sizeof(request.token));
+    ASSERT_EQ(onvifGotoPreset(camera.context, &request), 0);
+    EXPECT_EQ(camera.sim.state().lastPreset, longest);
+
+    OnvifSimConfig config;
+    config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
+    config.presetTokenPrefix = std::string(62, 'p');
+    config.presets = 9;
+    Camera issuing(config);
+    OnvifPresetRequest create = {1, "Tenth", ""};
+    ASSERT_EQ(onvifCreatePreset(issuing.context, &create), 0);
+    EXPECT_EQ(create.token, config.presetTokenPrefix + "10");
+    ASSERT_EQ(onvifModifyPreset(issuing.context, &create), 0) << "the whole token names the preset";
+    OnvifSimState next = issuing.sim.state();
+    next.presetsIssued = 99; // the next token is prefix + "100"
+    issuing.sim.setState(next);
+    OnvifPresetRequest beyond = {1, "Hundredth", ""};
+    ASSERT_EQ(onvifCreatePreset(issuing.context, &beyond), 0);
+    EXPECT_STREQ(beyond.token, "") << "a 65-character token is not kept";
+}
+
+TEST(OnvifClient, APresetWithoutANameHasNone)
+{
+    Camera camera;
+    ASSERT_EQ(onvifGetPresets(camera.context), 0);
+    EXPECT_STREQ(camera.context->presets[0].name, "Preset 1");
+    OnvifSimState state = camera.sim.state();
+    state.presets = {{"1", ""}};
+    camera.sim.setState(state);
+    ASSERT_EQ(onvifGetPresets(camera.context), 0);
+    EXPECT_STREQ(camera.context->presets[0].name, "") << "not the name the last list gave this slot";
+}
+
 } // namespace
 
 namespace {
