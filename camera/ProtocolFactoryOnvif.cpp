@@ -145,7 +145,7 @@ int ProtocolFactoryOnvif::setUp()
         LOG_ERR("onvif = NULL!");
         return -1;
     }
-    mPresetsKnown = false;
+    mPresets = PRESETS_UNREAD;
     onvif->state = ONVIF_STATE_INIT;
     onvif->type = ONVIF_TYPE_PATTERN;
     onvif->auth.authMode = ONVIF_AUTH_WSSE;
@@ -380,7 +380,7 @@ int ProtocolFactoryOnvif::presetCommand(int cmd, int number)
     case CTRL_PTZ_CLEAR_PRESET:
         rc = onvifRemovePreset(onvif, &request);
         if (rc == 0) {
-            mPresetsKnown = false;
+            mPresets = PRESETS_UNREAD;
         }
         return rc;
     default:
@@ -394,7 +394,7 @@ int ProtocolFactoryOnvif::presetCommand(int cmd, int number)
         rc = onvifModifyPreset(onvif, &request);
         if (onvifToCtrlResult(rc) != CTRL_RESULT_FAULT) {
             if (rc == 0) {
-                mPresetsKnown = false; // the camera may have made preset N
+                mPresets = PRESETS_UNREAD; // the camera may have made preset N
             }
             return rc;
         }
@@ -412,13 +412,14 @@ int ProtocolFactoryOnvif::presetCommand(int cmd, int number)
 void ProtocolFactoryOnvif::readPresets()
 {
     OnvifContext *onvif = mClient.onvif;
-    if (mPresetsKnown) {
+    if (mPresets != PRESETS_UNREAD) {
         return;
     }
     int rc = onvifGetPresets(onvif);
     if (rc == 0 && onvif->presetNum <= ONVIF_MAX_PRESETS) {
-        mPresetsKnown = true;
+        mPresets = PRESETS_KNOWN;
     } else if (rc == 0) {
+        mPresets = PRESETS_TOO_MANY;
         LOG_ERR("camera lists %d presets, more than the %d kept: preset numbers go out as tokens", onvif->presetNum,
                 ONVIF_MAX_PRESETS);
     }
@@ -430,7 +431,7 @@ int ProtocolFactoryOnvif::mappedPreset(int number, bool *tokenTaken)
 {
     OnvifContext *onvif = mClient.onvif;
     *tokenTaken = false;
-    if (!mPresetsKnown) {
+    if (mPresets != PRESETS_KNOWN) {
         return -1;
     }
     char text[ONVIF_TOKEN_SIZE];
@@ -455,13 +456,13 @@ int ProtocolFactoryOnvif::mappedPreset(int number, bool *tokenTaken)
     return -1;
 }
 
-// The token the camera gave a new preset joins the table; without room, or without a token kept
-// whole, the list is read again when it is next needed.
+// The token the camera gave a new preset joins the table (a camera that lists no names still has
+// it mapped); without room, or without a token kept whole, the list is read again when next needed.
 void ProtocolFactoryOnvif::keepCreatedPreset(const OnvifPresetRequest &request)
 {
     OnvifContext *onvif = mClient.onvif;
-    if (!mPresetsKnown || request.token[0] == '\0' || onvif->presetNum >= ONVIF_MAX_PRESETS) {
-        mPresetsKnown = false;
+    if (mPresets != PRESETS_KNOWN || request.token[0] == '\0' || onvif->presetNum >= ONVIF_MAX_PRESETS) {
+        mPresets = PRESETS_UNREAD;
         return;
     }
     OnvifPresetInfo &kept = onvif->presets[onvif->presetNum];

@@ -57,9 +57,11 @@ private:
     int relativeStep(int cmd);
     int inquiry(int cmd, CtrlParam *param);
 
-    // The context's preset table holds the camera's list as it stands (read when a preset command
-    // first needs it, again after a change whose outcome the camera alone knows). Under mLock.
-    bool mPresetsKnown = false;
+    // Whether the context's preset table holds the camera's list as it stands: read when a preset
+    // command first needs it, again after a change whose outcome the camera alone knows, and after a
+    // read that failed. A list longer than the table maps nothing. Under mLock.
+    enum PresetList { PRESETS_UNREAD, PRESETS_KNOWN, PRESETS_TOO_MANY };
+    PresetList mPresets = PRESETS_UNREAD;
 };
 
 // The CtrlResult of an internal code: 0 success; 1, 2 and 12 (SOAP faults) fault; 28 time-out;

@@ -383,11 +383,12 @@ TEST_F(OnvifPresets, WithoutAUsableListTheNumberGoesOutAsToday)
         int extra;          // presets listed beside the one named "3"
         OnvifSimFault fault; // of GetPresets
         const char *sent;   // token of the call of preset 3
+        bool readAgain;     // by the next call
     } cases[] = {
-        {"the list maps 3 to the preset named 3", 0, ONVIF_SIM_FAULT_NONE, "x"},
-        {"the list cannot be read", 0, ONVIF_SIM_FAULT_SENDER, "3"},
-        {"more presets than are kept", 600, ONVIF_SIM_FAULT_NONE, "3"},
-        {"just as many as are kept", 511, ONVIF_SIM_FAULT_NONE, "x"},
+        {"the list maps 3 to the preset named 3", 0, ONVIF_SIM_FAULT_NONE, "x", false},
+        {"the list cannot be read", 0, ONVIF_SIM_FAULT_SENDER, "3", true},
+        {"more presets than are kept", 600, ONVIF_SIM_FAULT_NONE, "3", false},
+        {"just as many as are kept", 511, ONVIF_SIM_FAULT_NONE, "x", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -403,6 +404,9 @@ TEST_F(OnvifPresets, WithoutAUsableListTheNumberGoesOutAsToday)
         EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 3), CTRL_RESULT_SUCC);
         EXPECT_EQ(sim_->state().lastPreset, c.sent);
         EXPECT_EQ(sim_->operations(), (Ops{"GetPresets", "GotoPreset"}));
+        sim_->clearExchanges();
+        EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 3), CTRL_RESULT_SUCC);
+        EXPECT_EQ(sim_->operations(), c.readAgain ? (Ops{"GetPresets", "GotoPreset"}) : Ops{"GotoPreset"});
     }
 }
 
