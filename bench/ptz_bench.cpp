@@ -457,6 +457,16 @@ struct OnvifSim {
     ~OnvifSim() { stopProcess(pid); }
 };
 
+// The speeds of the ONVIF moves: beyond full speed, so every move goes at the range's end.
+CtrlParam onvifMoveParam()
+{
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    param.panSpeed = 10;
+    param.tiltSpeed = 10;
+    return param;
+}
+
 // The SOAP body of the unit's ContinuousMove for param's CTRL_PTZ_UP: a camera object set up against
 // a simulator in this process, which keeps what it receives. "" when that failed.
 std::string unitMoveBody(const CtrlParam &param)
@@ -567,10 +577,7 @@ void benchOnvif(int calls, int setups)
         return;
     }
     ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, ONVIF_PORT, ONVIF_USER, ONVIF_PASSWORD);
-    CtrlParam param;
-    memset(&param, 0, sizeof(param));
-    param.panSpeed = 10;
-    param.tiltSpeed = 10;
+    CtrlParam param = onvifMoveParam();
     std::vector<double> unitSetup, unitMove, unitStop, npmSetup, npmMove, npmStop, bareMove;
     std::string why;
     bool npm = true;
@@ -656,10 +663,7 @@ void benchOnvifDigest(int calls)
         return;
     }
     ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, port, ONVIF_USER, ONVIF_PASSWORD);
-    CtrlParam param;
-    memset(&param, 0, sizeof(param));
-    param.panSpeed = 10;
-    param.tiltSpeed = 10;
+    CtrlParam param = onvifMoveParam();
     std::vector<double> moveMs;
     ProtocolFactory *camera = nullptr;
     size_t before = 0;
