@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/lcd/LcdPanelFile.h"
+#include "tests/ui/LcdPanelProbe.h"
 
 using namespace harness;
 using namespace keystest;
@@ -46,11 +46,8 @@ const useconds_t kQuickGapUs = 400 * 1000;
 
 std::string panelRow(int r)
 {
-    std::unique_ptr<LcdPanelFile> panel(new LcdPanelFile());
-    if (readLcdPanelFile(kLcd, panel.get()) != 0) {
-        return std::string();
-    }
-    return std::string(panel->grid[r - 1], LCD_PANEL_COLUMNS);
+    std::unique_ptr<LcdPanelFile> panel = readPanel(kLcd);
+    return panel ? gridRow(*panel, r) : std::string();
 }
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
@@ -94,17 +91,8 @@ class ConsoleKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, "
-                                     "BAUDRATE, NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
-                                     "VALUES ('192.168.5.171', 1259, '554', 1, 9600, 'onvif', 'visca', 1, 'ip');"),
-                  "");
-        ASSERT_TRUE(replaceInFile(CONFIG_XML, "<activeInterface>NETWORK</activeInterface>",
-                                  "<activeInterface>ANALOG</activeInterface>"));
-        camera = startProcess({buildDir() + "/sim/visca/visca_sim", "--transport", "pty", "--link", "/dev/ttyAMA1",
-                               "--record", kRecord},
-                              "/tmp/visca_sim.out");
+        camera = startSerialViscaCamera(kRecord);
         ASSERT_GT(camera, 0);
-        ASSERT_TRUE(waitForPath("/dev/ttyAMA1", 3000));
         ASSERT_TRUE(unit.start(2)) << readFile(APP_LOG);
         ASSERT_TRUE(waitUntil([] { return panelRow(13).find("NORMAL") != std::string::npos; })) << panelRow(13);
         startConsole();
