@@ -33,6 +33,7 @@
 #include "store/DatabaseVideoConf.h"
 #include "store/DeviceInfo.h"
 #include "sim/keypad/KeypadSimClient.h"
+#include "sim/onvif/OnvifCameraSim.h"
 #include "tests/system/SystemHarness.h"
 
 using namespace harness;
@@ -443,18 +444,80 @@ constexpr int ONVIF_PORT = 80;
 
 struct OnvifSim {
     pid_t pid = -1;
-    const char *record = "/tmp/bench-onvif-sim.rec";
-    bool start()
+    std::string record = "/tmp/bench-onvif-sim.rec";
+    bool start(const char *auth = "wsse", int port = ONVIF_PORT)
     {
-        unlink(record);
+        unlink(record.c_str());
         pid = startProcess({std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/platform/sandbox-cam",
-                            buildDir() + "/sim/onvif/onvif_sim", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(ONVIF_PORT),
-                            "--auth", "wsse", "--user", ONVIF_USER, "--password", ONVIF_PASSWORD, "--record", record},
+                            buildDir() + "/sim/onvif/onvif_sim", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(port),
+                            "--auth", auth, "--user", ONVIF_USER, "--password", ONVIF_PASSWORD, "--record", record},
                            "/tmp/bench-onvif-sim.out");
         return pid > 0 && waitForText(record, "READY", 5000);
     }
     ~OnvifSim() { stopProcess(pid); }
 };
+
+// The speeds of the ONVIF moves: beyond full speed, so every move goes at the range's end.
+CtrlParam onvifMoveParam()
+{
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    param.panSpeed = 10;
+    param.tiltSpeed = 10;
+    return param;
+}
+
+// The SOAP body of the unit's ContinuousMove for param's CTRL_PTZ_UP: a camera object set up against
+// a simulator in this process, which keeps what it receives. "" when that failed.
+std::string unitMoveBody(const CtrlParam &param)
+{
+    OnvifCameraSim capture;
+    if (capture.start() != 0) {
+        return "";
+    }
+    ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, capture.port(), ONVIF_USER, ONVIF_PASSWORD);
+    snprintf(info.host, sizeof(info.host), "127.0.0.1");
+    ProtocolFactory *camera = nullptr;
+    std::string body;
+    if (createConnect(&camera, &info, 1) == 0 && camera != nullptr) {
+        capture.clearExchanges();
+        CtrlParam copy = param;
+        camera->ptzCtrl(CTRL_PTZ_UP, &copy);
+        std::vector<OnvifSimExchange> seen = capture.exchanges();
+        if (seen.size() == 1 && seen[0].operation == "ContinuousMove" && seen[0].status == 200) {
+            body = seen[0].body;
+        }
+    }
+    destroyConnect(&camera);
+    capture.stop();
+    return body;
+}
+
+// A client that only sends and reads: request over a new TCP connection to the ONVIF simulator, the
+// answer read to its end. True on HTTP 200.
+bool barePost(const std::string &request)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in peer = {};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(ONVIF_PORT);
+    inet_pton(AF_INET, BENCH_CAMERA_IP, &peer.sin_addr);
+    if (fd < 0 || connect(fd, reinterpret_cast<struct sockaddr *>(&peer), sizeof(peer)) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return false;
+    }
+    bool ok = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    while (ok && (n = recv(fd, buffer, sizeof(buffer), 0)) > 0) {
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ok && answer.compare(0, 12, "HTTP/1.1 200") == 0;
+}
 
 // One run of the npm onvif client (bench/onvif_npm.js): its connection and `calls` calls alternating
 // ContinuousMove and Stop. False when the client is not installed or failed.
@@ -514,14 +577,22 @@ void benchOnvif(int calls, int setups)
         return;
     }
     ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, ONVIF_PORT, ONVIF_USER, ONVIF_PASSWORD);
-    CtrlParam param;
-    memset(&param, 0, sizeof(param));
-    param.panSpeed = 10;
-    param.tiltSpeed = 10;
-    std::vector<double> unitSetup, unitMove, unitStop, npmSetup, npmMove, npmStop;
+    CtrlParam param = onvifMoveParam();
+    std::vector<double> unitSetup, unitMove, unitStop, npmSetup, npmMove, npmStop, bareMove;
     std::string why;
     bool npm = true;
     const int rounds = 4;
+    std::string body;
+    {
+        QuietStdout quiet;
+        body = unitMoveBody(param);
+    }
+    char head[256];
+    snprintf(head, sizeof(head),
+             "POST /onvif/ptz_service HTTP/1.1\r\nHost: %s\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+             "Content-Length: %zu\r\nConnection: close\r\n\r\n",
+             BENCH_CAMERA_IP, body.size());
+    std::string bare = body.empty() ? "" : head + body;
     for (int round = 0; round < rounds; round++) {
         QuietStdout quiet;
         ProtocolFactory *camera = nullptr;
@@ -547,6 +618,14 @@ void benchOnvif(int calls, int setups)
                 return;
             }
             (move ? unitMove : unitStop).push_back(t1 - t0);
+            // The floor of the move: its very bytes posted bare, after the unit's stop so that both
+            // find the camera at rest.
+            if (!move && !bare.empty()) {
+                double b0 = nowMs();
+                if (barePost(bare)) {
+                    bareMove.push_back(nowMs() - b0);
+                }
+            }
         }
         destroyConnect(&camera);
         for (int i = 0; npm && i < setups; i++) {
@@ -555,11 +634,65 @@ void benchOnvif(int calls, int setups)
         }
     }
     printSideBySide("ONVIF move: ptzCtrl continuous move", unitMove, "ONVIF move: npm onvif ContinuousMove", npmMove);
+    if (!bareMove.empty()) {
+        benchPrint("  floor: bare ContinuousMove, new connection", "ms", bareMove);
+        printf("%-44s median %.2f times the bare post's (%zu SOAP bytes)\n", "",
+               benchStats(unitMove).median / benchStats(bareMove).median, body.size());
+    } else {
+        printf("ONVIF: the bare ContinuousMove could not be %s\n", body.empty() ? "captured" : "posted");
+    }
     printf("%-44s (our stop is a zero-velocity move and two Stop calls, the npm client's one Stop call)\n", "");
     printSideBySide("ONVIF stop: ptzCtrl stop", unitStop, "ONVIF stop: npm onvif Stop", npmStop);
     printSideBySide("ONVIF set-up: createConnect", unitSetup, "ONVIF set-up: npm onvif connect", npmSetup);
     if (!npm) {
         printf("ONVIF: %s\n", why.c_str());
+    }
+    fflush(stdout);
+}
+
+// The continuous move with HTTP digest on a camera that counts the nonce (a repeated or zero count
+// is refused with a fresh challenge), and how many HTTP exchanges each call costs there once the
+// connection is set up: one, when the count goes on from call to call.
+void benchOnvifDigest(int calls)
+{
+    const int port = 8000;
+    OnvifSim sim;
+    sim.record = "/tmp/bench-onvif-digest.rec";
+    if (!sim.start("digest-count", port)) {
+        printf("ONVIF digest: the simulator did not start\n");
+        return;
+    }
+    ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, port, ONVIF_USER, ONVIF_PASSWORD);
+    CtrlParam param = onvifMoveParam();
+    std::vector<double> moveMs;
+    ProtocolFactory *camera = nullptr;
+    size_t before = 0;
+    {
+        QuietStdout quiet;
+        if (createConnect(&camera, &info, 1) != 0 || camera == nullptr) {
+            printf("ONVIF digest: createConnect failed\n");
+            return;
+        }
+        before = readFile(sim.record).size();
+        for (int i = 0; i < calls; i++) {
+            double t0 = nowMs();
+            int rc = camera->ptzCtrl((i & 1) == 0 ? CTRL_PTZ_UP : CTRL_PTZ_DOWN, &param);
+            double t1 = nowMs();
+            if (rc != CTRL_RESULT_SUCC) {
+                printf("ONVIF digest: ptzCtrl answered %d\n", rc);
+                break;
+            }
+            moveMs.push_back(t1 - t0);
+        }
+        destroyConnect(&camera);
+    }
+    std::string seen = readFile(sim.record).substr(before);
+    size_t exchanges = countOf(seen, " RX ");
+    size_t refused = countOf(seen, " 401 ");
+    benchPrint("ONVIF move, HTTP digest (counting camera)", "ms", moveMs);
+    if (!moveMs.empty()) {
+        printf("%-44s %.2f HTTP exchanges per call (%zu refused with 401)\n", "",
+               static_cast<double>(exchanges) / static_cast<double>(moveMs.size()), refused);
     }
     fflush(stdout);
 }
@@ -1166,6 +1299,7 @@ int main(int argc, char **argv)
     }
     if (selected(only, "onvif")) {
         benchOnvif(onvifCalls, onvifSetups);
+        benchOnvifDigest(onvifCalls);
     }
     if (selected(only, "web")) {
         benchWeb(webRuns, webBulk);

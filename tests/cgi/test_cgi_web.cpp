@@ -107,7 +107,7 @@ TEST_F(Web, ALoginThatStallsEndsInOneResponseAndNoRequest)
 
 TEST_F(Web, OnlyAWholeGrantingLoginAnswerLetsTheRequestThrough)
 {
-    for (LoginMode mode : {LOGIN_SHORT_RECORD, LOGIN_SUCCESS_WITHOUT_PERMISSION}) {
+    for (LoginMode mode : {LOGIN_SHORT_RECORD, LOGIN_SUCCESS_WITHOUT_PERMISSION, LOGIN_REFUSED_WITH_ADMIN}) {
         StandIn standIn;
         standIn.loginMode = mode;
         ASSERT_TRUE(standIn.start());
@@ -129,6 +129,10 @@ TEST_F(Web, NothingReachesTheControllerWithoutTheRightUser)
     for (const std::string &h : badHeaders) {
         expectRefused(curl("cgi_probe_user", "", "", {"-H", h}), h);
     }
+    // A name as long as its field leaves no room for its end; credentials that decode to exactly the
+    // decoder's buffer leave none for the terminating zero.
+    expectRefused(curl("cgi_probe_user", "", std::string(32, 'n') + ":admin"), "name of 32 characters");
+    expectRefused(curl("cgi_probe_user", "", "a:" + std::string(126, 'p')), "128 bytes decoded");
     EXPECT_TRUE(standIn.types().empty()) << "a refused request sends nothing";
     // A guest passes the login but may not change anything; the request itself is never sent.
     expectRefused(curl("cgi_probe_admin", "", "viewer:look"), "guest changes");
