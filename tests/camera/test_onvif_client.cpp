@@ -139,7 +139,7 @@ TEST(OnvifClient, DigestNonceCountGoesUpAcrossCallsAndRestartsWithANewNonce)
     EXPECT_EQ(seen[0].status, 401);
     std::set<std::string> cnonces;
     for (size_t i = 1; i < seen.size(); i++) {
-        char expected[16];
+        char expected[24];
         snprintf(expected, sizeof(expected), "%08zx", i);
         EXPECT_EQ(seen[i].status, 200) << i;
         EXPECT_EQ(nonceCountOf(seen[i]), expected) << seen[i].authorization;
