@@ -1,5 +1,7 @@
 // Log macros of ptz_keyboard: every line goes to standard output (the application log) as
-// "[file-function:line] text", red for errors and yellow for information.
+// "[file-function:line] text", red for errors and yellow for information. A line that comes again at
+// once is not written again: its repeats are counted and written as one line, "[log] last line
+// repeated N times", when another line comes or the run of repeats ends.
 #pragma once
 
 #include <cstdarg>
@@ -16,6 +18,23 @@ enum LogLevel { LOG_LEVEL_ERR = 0, LOG_LEVEL_INFO = 1 };
 // A trailing "\r\n" of the text is folded into the line's own end.
 void logPrint(int level, const char *file, const char *func, int line, const char *fmt, ...)
     __attribute__((format(printf, 5, 6)));
+
+// Lines that would take standard output's file beyond bytes are not written but counted, and the
+// count is written before the next line that fits ("[log] N lines not written: the log was full").
+// 0, the default, writes every line.
+void logSetFileBound(long long bytes);
+
+// Called once a second by the owner of the log file: writes the count of a run of repeats that has
+// ended (none came since the last call), after which the line is written whole if it comes again.
+// The number of lines not written for the bound since the
+// last call.
+unsigned long logTick();
+
+// Writes the count of repeats not written yet, as before the end of the process or of the file.
+void logFlushRepeats();
+
+// The output is a new file: its first line is written whole even when it repeats the last one.
+void logRestart();
 
 #define LOG_ERR(fmt, ...) logPrint(LOG_LEVEL_ERR, PTZ_LOG_FILE, __func__, __LINE__, fmt, ##__VA_ARGS__)
 #define LOG_INFO(fmt, ...) logPrint(LOG_LEVEL_INFO, PTZ_LOG_FILE, __func__, __LINE__, fmt, ##__VA_ARGS__)
