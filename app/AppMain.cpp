@@ -215,7 +215,7 @@ void startAppLogThread()
         return;
     }
     // The once-a-second check cannot keep up with lines at any rate: a bound as they are written.
-    logSetFileBound(APP_LOG_BOUND);
+    logGuardFile(APP_LOG_BOUND);
     struct stat st;
     gCheckedLogSize = stat(PATH_APP_LOG, &st) == 0 ? st.st_size : 0;
     createDetachedThread(nullptr, nullptr, appLogThread);

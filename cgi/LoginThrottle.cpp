@@ -198,7 +198,10 @@ int loginThrottleAdmit(const char *path, const char *address, const char *userna
     return 0;
 }
 
-void loginThrottleReport(const char *path, LoginTicket *ticket, bool success, int64_t nowMs)
+namespace {
+
+// Runs finish on the two entries of an admitted, tracked ticket, once.
+template <typename Finish> void finishTicket(const char *path, LoginTicket *ticket, int64_t nowMs, Finish finish)
 {
     if (!ticket->admitted || !ticket->tracked) {
         return;
@@ -209,29 +212,30 @@ void loginThrottleReport(const char *path, LoginTicket *ticket, bool success, in
         return;
     }
     Entry *pair = table.find(ticket->address, ticket->username, nowMs);
-    Entry *whole = table.find(ticket->address, "", nowMs, pair);
-    if (success) {
-        finished(pair, nowMs);
-        pair->failures = 0;
-        pair->nextMs = 0;
-        finished(whole, nowMs);
-    } else {
-        failed(pair, LOGIN_FREE_FAILURES, nowMs);
-        failed(whole, LOGIN_ADDRESS_FREE_FAILURES, nowMs);
-    }
+    finish(pair, table.find(ticket->address, "", nowMs, pair));
+}
+
+} // namespace
+
+void loginThrottleReport(const char *path, LoginTicket *ticket, bool success, int64_t nowMs)
+{
+    finishTicket(path, ticket, nowMs, [success, nowMs](Entry *pair, Entry *whole) {
+        if (success) {
+            finished(pair, nowMs);
+            pair->failures = 0;
+            pair->nextMs = 0;
+            finished(whole, nowMs);
+        } else {
+            failed(pair, LOGIN_FREE_FAILURES, nowMs);
+            failed(whole, LOGIN_ADDRESS_FREE_FAILURES, nowMs);
+        }
+    });
 }
 
 void loginThrottleAbandon(const char *path, LoginTicket *ticket, int64_t nowMs)
 {
-    if (!ticket->admitted || !ticket->tracked) {
-        return;
-    }
-    ticket->admitted = false;
-    Table table(path);
-    if (!table.usable()) {
-        return;
-    }
-    Entry *pair = table.find(ticket->address, ticket->username, nowMs);
-    finished(pair, nowMs);
-    finished(table.find(ticket->address, "", nowMs, pair), nowMs);
+    finishTicket(path, ticket, nowMs, [nowMs](Entry *pair, Entry *whole) {
+        finished(pair, nowMs);
+        finished(whole, nowMs);
+    });
 }

@@ -10,7 +10,7 @@
 namespace {
 
 pthread_mutex_t gLogLock = PTHREAD_MUTEX_INITIALIZER;
-long long gBound = 0;             // 0: every line is written
+long long gBound = 0;             // 0: not guarded; every line is written as it comes
 char gLast[1200];                 // the last line written, to fold its immediate repeats
 size_t gLastLen = 0;
 unsigned long gRepeats = 0;       // repeats of gLast not written yet
@@ -21,9 +21,6 @@ unsigned long gDroppedSinceTick = 0;
 // Whether len more bytes keep standard output's file within the bound.
 bool roomFor(size_t len)
 {
-    if (gBound <= 0) {
-        return true;
-    }
     struct stat st;
     if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) {
         return true;
@@ -50,9 +47,7 @@ bool writeLine(const char *line, size_t len)
         return false;
     }
     fwrite(line, 1, len, stdout);
-    if (gBound > 0) {
-        fflush(stdout); // the next size check sees this line
-    }
+    fflush(stdout); // the next size check sees this line
     return true;
 }
 
@@ -92,8 +87,11 @@ void logPrint(int level, const char *file, const char *func, int line, const cha
         return;
     }
     size_t wholeLen = static_cast<size_t>(n) < sizeof(whole) ? static_cast<size_t>(n) : sizeof(whole) - 1;
+    whole[wholeLen - 1] = '\n'; // a line cut at the buffer still ends as one
     pthread_mutex_lock(&gLogLock);
-    if (wholeLen == gLastLen && memcmp(whole, gLast, wholeLen) == 0) {
+    if (gBound <= 0) {
+        fwrite(whole, 1, wholeLen, stdout);
+    } else if (wholeLen == gLastLen && memcmp(whole, gLast, wholeLen) == 0) {
         gRepeats++;
         gRepeatedSinceTick = true;
     } else {
@@ -105,7 +103,7 @@ void logPrint(int level, const char *file, const char *func, int line, const cha
     pthread_mutex_unlock(&gLogLock);
 }
 
-void logSetFileBound(long long bytes)
+void logGuardFile(long long bytes)
 {
     pthread_mutex_lock(&gLogLock);
     gBound = bytes;

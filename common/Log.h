@@ -1,7 +1,5 @@
 // Log macros of ptz_keyboard: every line goes to standard output (the application log) as
-// "[file-function:line] text", red for errors and yellow for information. A line that comes again at
-// once is not written again: its repeats are counted and written as one line, "[log] last line
-// repeated N times", when another line comes or the run of repeats ends.
+// "[file-function:line] text", red for errors and yellow for information.
 #pragma once
 
 #include <cstdarg>
@@ -19,10 +17,13 @@ enum LogLevel { LOG_LEVEL_ERR = 0, LOG_LEVEL_INFO = 1 };
 void logPrint(int level, const char *file, const char *func, int line, const char *fmt, ...)
     __attribute__((format(printf, 5, 6)));
 
-// Lines that would take standard output's file beyond bytes are not written but counted, and the
-// count is written before the next line that fits ("[log] N lines not written: the log was full").
-// 0, the default, writes every line.
-void logSetFileBound(long long bytes);
+// Guards the log file on standard output (the unit's own log on the flash) from a flood: a line that
+// comes again at once is not written again, its repeats are counted and written as one line, "[log]
+// last line repeated N times", when another line comes or the run of repeats ends; and lines that
+// would take the file beyond bytes are not written but counted, the count written before the next
+// line that fits ("[log] N lines not written: the log was full"). Unguarded (0, the default), every
+// line is written as it comes.
+void logGuardFile(long long bytes);
 
 // Called once a second by the owner of the log file: writes the count of a run of repeats that has
 // ended (none came since the last call), after which the line is written whole if it comes again.

@@ -81,6 +81,7 @@ protected:
 TEST_F(LogFile, ImmediateRepeatsAreCountedAndTheFirstStaysWordForWord)
 {
     ASSERT_EQ(inChild(path, [] {
+                  logGuardFile(1 << 20);
                   LOG_INFO("before the flood");
                   for (int i = 0; i < 100000; i++) {
                       LOG_ERR("Unknow command");
@@ -109,7 +110,7 @@ TEST_F(LogFile, ImmediateRepeatsAreCountedAndTheFirstStaysWordForWord)
 TEST_F(LogFile, TheFileStaysWithinItsBoundAtAnyRateAndSaysWhatItLeftOut)
 {
     ASSERT_EQ(inChild(path, [this] {
-                  logSetFileBound(4096);
+                  logGuardFile(4096);
                   LOG_INFO("before the flood");
                   for (int i = 0; i < 100000; i++) {
                       LOG_ERR("junk %d", i);
