@@ -10,32 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/system/SystemHarness.h"
+
 namespace {
-
-std::string readAll(const std::string &path)
-{
-    std::string out;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return out;
-    }
-    char buf[8192];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) {
-        out.append(buf, n);
-    }
-    fclose(f);
-    return out;
-}
-
-size_t countOf(const std::string &text, const std::string &part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        n++;
-    }
-    return n;
-}
 
 // Runs body in a child whose standard output appends to path; its exit status.
 template <typename Body> int inChild(const std::string &path, Body body)
@@ -96,9 +73,9 @@ TEST_F(LogFile, ImmediateRepeatsAreCountedAndTheFirstStaysWordForWord)
                   return dropped == 0 ? 0 : 1;
               }),
               0);
-    std::string log = readAll(path);
+    std::string log = harness::readFile(path);
     EXPECT_LT(log.size(), 600u) << log;
-    EXPECT_EQ(countOf(log, "Unknow command"), 2u) << log;
+    EXPECT_EQ(harness::countOf(log, "Unknow command"), 2u) << log;
     size_t before = log.find("before the flood");
     size_t first = log.find("Unknow command");
     size_t count = log.find("[log] last line repeated 99999 times");
@@ -130,14 +107,14 @@ TEST_F(LogFile, TheFileStaysWithinItsBoundAtAnyRateAndSaysWhatItLeftOut)
                   return 0;
               }),
               0);
-    std::string full = readAll(path + ".1");
+    std::string full = harness::readFile(path + ".1");
     EXPECT_LE(full.size(), 4096u);
     EXPECT_GT(full.size(), 4000u);
     EXPECT_LT(full.find("before the flood"), full.find("junk 0\033")) << "the line before the flood is kept";
-    std::string fresh = readAll(path);
+    std::string fresh = harness::readFile(path);
     size_t note = fresh.find("[log] ");
     EXPECT_EQ(fresh.find(" lines not written: the log was full"), fresh.find(" ", note + 6)) << fresh;
     EXPECT_LT(note, fresh.find("after the flood")) << fresh;
     unsigned long missing = strtoul(fresh.c_str() + note + 6, nullptr, 10);
-    EXPECT_EQ(missing + static_cast<unsigned long>(countOf(full, "junk ")), 100000u);
+    EXPECT_EQ(missing + static_cast<unsigned long>(harness::countOf(full, "junk ")), 100000u);
 }
