@@ -701,24 +701,35 @@ void benchOnvifDigest(int calls)
 constexpr int WEB_PORT = 8080;
 constexpr const char *WEB_HTML = "/mnt/mtd/oem/web/html";
 
-// One HTTP/1.0 request on loopback with the factory web login: a GET, or a POST of a JSON body when
-// post is given; the status code (0 when the exchange failed) and the body in *body.
-int httpRequest(const std::string &path, std::string *body, const std::string *post = nullptr)
+// The factory web login, admin:admin, as an HTTP Basic credential.
+constexpr const char *FACTORY_LOGIN = "YWRtaW46YWRtaW4=";
+
+// One HTTP/1.0 request on loopback with a web login (the factory one by default) from a loopback
+// source address (127.0.0.1 by default): a GET, or a POST of a JSON body when post is given; the
+// status code (0 when the exchange failed) and the body in *body.
+int httpRequest(const std::string &path, std::string *body, const std::string *post = nullptr,
+                const char *login = FACTORY_LOGIN, const char *source = nullptr)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_port = htons(WEB_PORT);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    struct sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    if (fd >= 0 && source != nullptr &&
+        (inet_pton(AF_INET, source, &from.sin_addr) != 1 || bind(fd, reinterpret_cast<struct sockaddr *>(&from), sizeof(from)) != 0)) {
+        close(fd);
+        return 0;
+    }
     if (fd < 0 || connect(fd, reinterpret_cast<struct sockaddr *>(&a), sizeof(a)) != 0) {
         if (fd >= 0) {
             close(fd);
         }
         return 0;
     }
-    // admin:admin
     std::string request = std::string(post != nullptr ? "POST " : "GET ") + path +
-                          " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n";
+                          " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + login + "\r\n";
     if (post != nullptr) {
         request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(post->size()) + "\r\n\r\n" + *post;
     } else {
@@ -799,12 +810,73 @@ double tenClients(const char *label, const std::string &path, int bulk, std::vec
     return perSecond;
 }
 
+std::string base64(const std::string &plain)
+{
+    static const char *digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t k = 0; k < plain.size(); k += 3) {
+        unsigned v = static_cast<unsigned>(static_cast<unsigned char>(plain[k])) << 16;
+        v |= k + 1 < plain.size() ? static_cast<unsigned>(static_cast<unsigned char>(plain[k + 1])) << 8 : 0;
+        v |= k + 2 < plain.size() ? static_cast<unsigned char>(plain[k + 2]) : 0;
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += k + 1 < plain.size() ? digits[(v >> 6) & 63] : '=';
+        out += k + 2 < plain.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+// Password guessing through lighttpd: 40 clients from 127.0.0.1 send the factory name with wrong
+// passwords to path for the given seconds, while the owner logs in from 127.0.0.2 with the right one
+// every 100 ms. Prints the guesses the unit checked per second (401: a wrong password told as such),
+// the requests it turned away unchecked (429), and the owner's login times.
+void guessLogins(const std::string &path, int seconds)
+{
+    std::atomic<bool> running(true);
+    std::atomic<int> checked(0);
+    std::atomic<int> turnedAway(0);
+    std::atomic<int> other(0);
+    std::vector<std::thread> guessers;
+    double t0 = nowMs();
+    for (int c = 0; c < 40; c++) {
+        guessers.emplace_back([&, c] {
+            for (int i = 0; running; i++) {
+                // The factory name with a password that is never the right one.
+                std::string login = base64("admin:g" + std::to_string(c) + "-" + std::to_string(i));
+                std::string got;
+                int rc = httpRequest(path, &got, nullptr, login.c_str(), "127.0.0.1");
+                (rc == 401 ? checked : rc == 429 ? turnedAway : other)++;
+            }
+        });
+    }
+    std::vector<double> owner;
+    int ownerFailed = 0;
+    while (nowMs() - t0 < seconds * 1000.0) {
+        std::string got;
+        double a = nowMs();
+        int rc = httpRequest(path, &got, nullptr, FACTORY_LOGIN, "127.0.0.2");
+        owner.push_back(nowMs() - a);
+        ownerFailed += rc == 200 ? 0 : 1;
+        sleepMs(100);
+    }
+    running = false;
+    for (std::thread &t : guessers) {
+        t.join();
+    }
+    double elapsed = (nowMs() - t0) / 1000.0;
+    printf("%-44s %.1f checked per second (%d in %.1f s), %d turned away unchecked, %d other answers\n",
+           "web: wrong logins, 40 clients, one address", checked.load() / elapsed, checked.load(), elapsed,
+           turnedAway.load(), other.load());
+    benchPrint("web: right login meanwhile, other address", "ms", owner);
+    printf("%-44s %d of %zu failed\n", "", ownerFailed, owner.size());
+}
+
 // The unit's own web programs through lighttpd against the running controller, login included: the
 // device list (after a save of 256 cameras) and the settings read, each against lighttpd serving a
 // static file of the same size (the floor) and a shell CGI printing it (the floor of starting any
 // program); one request at a time, alternating, then 10 clients at once; then the save of 256
 // cameras. Also the controller's memory before and after.
-void benchWeb(int runs, int bulk)
+void benchWeb(int runs, int bulk, int guessSeconds)
 {
     resetLog();
     Unit unit;
@@ -920,6 +992,7 @@ void benchWeb(int runs, int bulk)
     // 10-client reads, the timed saves.
     int requests = 3 + runs * 2 + bulk / 10 * 10 * 2 + static_cast<int>(saveMs.size());
     printMemory("memory after " + std::to_string(requests) + " CGI requests", unit.pid);
+    guessLogins(reads[1], guessSeconds);
     stopProcess(web);
     unlink((WEB_HTML + files[0]).c_str());
     unlink((WEB_HTML + files[1]).c_str());
@@ -1262,6 +1335,7 @@ int main(int argc, char **argv)
     int onvifSetups = 5;
     int webRuns = 500;
     int webBulk = 10000;
+    int guessSeconds = 10;
     std::string only;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--quick") == 0) {
@@ -1274,6 +1348,7 @@ int main(int argc, char **argv)
             onvifSetups = 2;
             webRuns = 50;
             webBulk = 500;
+            guessSeconds = 3;
         } else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
@@ -1302,7 +1377,7 @@ int main(int argc, char **argv)
         benchOnvifDigest(onvifCalls);
     }
     if (selected(only, "web")) {
-        benchWeb(webRuns, webBulk);
+        benchWeb(webRuns, webBulk, guessSeconds);
     }
     if (selected(only, "idle")) {
         benchIdle(idleSeconds);

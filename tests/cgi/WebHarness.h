@@ -53,6 +53,7 @@ struct Scripted {
     int32_t success = 1;
     int32_t errorCode = 0;
     std::vector<unsigned char> payload;
+    int32_t unsent = 0; // payload bytes announced in msgLen beyond those sent before the close
 };
 
 struct Received {
@@ -215,7 +216,7 @@ private:
         if (script != scripted.end()) {
             reply.success = script->second.success;
             reply.errorCode = script->second.errorCode;
-            reply.msgLen += static_cast<int32_t>(script->second.payload.size());
+            reply.msgLen += static_cast<int32_t>(script->second.payload.size()) + script->second.unsent;
             sendAll(c, &reply, sizeof(reply));
             std::vector<unsigned char> payload = script->second.payload;
             lock.unlock();

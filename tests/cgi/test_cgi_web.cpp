@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cgi/LoginThrottle.h"
 #include "status/CgiPayloads.h"
 #include "store/WebUserXml.h"
 #include "tests/cgi/WebHarness.h"
@@ -60,6 +61,44 @@ TEST_F(Web, RealControllerLogsInUsersAndRefusesTheRest)
     std::string log = harness::readFile(harness::APP_LOG);
     EXPECT_EQ(log.find("s3cond"), std::string::npos);
     EXPECT_EQ(log.find("look"), std::string::npos);
+}
+
+TEST_F(Web, GuessedPasswordsAreThrottledPerAddressAndName)
+{
+    harness::Unit unit;
+    ASSERT_TRUE(unit.startLinks());
+    ASSERT_TRUE(unit.start());
+    auto sleepUntil = [](long long at) {
+        long long left = at - nowMs();
+        if (left > 0) {
+            usleep(static_cast<useconds_t>(left) * 1000);
+        }
+    };
+    auto expectTurnedAway = [](const Response &r, const std::string &label) {
+        EXPECT_EQ(r.status, 429) << label;
+        EXPECT_TRUE(r.wellFormed) << label;
+        int retry = atoi(headerValue(r.headers, "retry-after").c_str());
+        EXPECT_GE(retry, 1) << label << "\n" << r.headers;
+        EXPECT_LE(retry, 2) << label;
+        EXPECT_EQ(r.body, result(-1)) << label;
+    };
+    for (int i = 0; i < LOGIN_FREE_FAILURES; i++) {
+        expectRefused(curl("cgi_probe_user", "", "admin:guess" + std::to_string(i)), "free failure");
+    }
+    long long lastFailure = nowMs();
+    expectTurnedAway(curl("cgi_probe_user", "", "admin:guess3"), "within a second of the third");
+    sleepUntil(lastFailure + 1300);
+    expectRefused(curl("cgi_probe_user", "", "admin:guess4"), "checked after the delay");
+    lastFailure = nowMs();
+    // The right password is turned away unchecked too, while the owner elsewhere logs in at once.
+    expectTurnedAway(curl("cgi_probe_user", "", "admin:admin"), "right password in the delay");
+    Response owner = curl("cgi_probe_user", "", "admin:admin", {"--interface", "127.0.0.2"});
+    expectBody(owner, result(0), "another address");
+    EXPECT_LT(owner.ms, 3000);
+    // After the delay the right password is checked again and clears the count.
+    sleepUntil(lastFailure + 2300);
+    expectBody(curl("cgi_probe_user", "", "admin:admin"), result(0), "after the delay");
+    expectRefused(curl("cgi_probe_user", "", "admin:guess5"), "counted from zero again");
 }
 
 // ---- against the scripted stand-in ----
