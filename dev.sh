@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # One entry for developers and CI:
-#   ./dev.sh run    installs what is missing, builds, starts the unit in its sandbox
-#   ./dev.sh test   installs what is missing, builds, runs every test (normal and ASan+UBSan builds)
+#   ./dev.sh run [--factory]  installs what is missing, builds, starts the unit in its sandbox with the
+#                   flash kept in build/flash (--factory: from the factory settings again)
+#   ./dev.sh shell [COMMAND...]  a shell (or the command) inside the sandbox of the running ./dev.sh run
+#   ./dev.sh test   installs what is missing, builds, runs every test (normal and ASan+UBSan builds,
+#                   short fuzz runs); its last line is the totals, "N passed, N failed"
 #   ./dev.sh build  builds the normal build in build/
 #   ./dev.sh bench  builds the release build and runs the benchmarks
 #   ./dev.sh board  installs what is missing, builds the board's armhf programs in build-board/, runs
@@ -31,8 +34,29 @@ build() { # dir, cmake options...
   cmake --build "$dir" -j "$jobs"
 }
 
+# The totals of every test run of the command, for its last line.
+passed=0 failed=0
+tally() { # passed failed
+  passed=$((passed + $1)) failed=$((failed + $2))
+}
+print_totals() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
+
+# ctest in dir; its counts go into the totals, and its failures do not stop the command.
 run_tests() { # dir
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
+  local out=$1/ctest-output.log rc=0 counts f t
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 | tee "$out" || rc=$?
+  counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$out" | tail -1)
+  if [ -z "$counts" ]; then
+    # No summary: ctest found no tests or broke off; that is no pass.
+    echo "ctest in $1 ended without its summary (status $rc)" >&2
+    tally 0 1
+    return 0
+  fi
+  read -r f t <<< "$counts"
+  tally $((t - f)) "$f"
 }
 
 PTZ_FUZZ_SANDBOXED="fuzz_disp_ev fuzz_web_request fuzz_cgi_form fuzz_onvif_answers"
@@ -62,18 +86,33 @@ run_fuzz() { # seconds
       -artifact_prefix="$b/findings/$t/" "$b/corpus/$t" "$PWD/fuzz/corpus/$t" >"$b/logs/$t.log" 2>&1 &
   done
   wait || true
-  local failed=0 runs found
+  local bad=0 runs found
   printf '%-28s %14s %9s\n' target executions findings
   for t in "${targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/logs/$t.log" | tail -1)
     found=$(find "build-fuzz/findings/$t" -type f | wc -l)
     printf '%-28s %14s %9s\n' "$t" "${runs:-?}" "$found"
     if [ "$found" -ne 0 ] || [ -z "$runs" ]; then
-      failed=1
+      bad=1
+      tally 0 1
       echo "  see build-fuzz/logs/$t.log and build-fuzz/findings/$t/" >&2
+    else
+      tally 1 0
     fi
   done
-  return $failed
+  return $bad
+}
+
+# The first process of the running ./dev.sh run's sandbox (the child of the one that made its
+# namespaces, whose pid ./dev.sh run leaves in build/run.pid), or nothing.
+running_sandbox() {
+  local pid child
+  pid=$(cat build/run.pid 2>/dev/null) || return 0
+  child=$(cut -d' ' -f1 "/proc/$pid/task/$pid/children" 2>/dev/null) || return 0
+  if [ -n "$child" ] && grep -qzx 'PTZ_SANDBOX_STAGE=inner' "/proc/$child/environ" 2>/dev/null &&
+     grep -qzx "PTZ_BUILD_DIR=$PWD/build" "/proc/$child/environ" 2>/dev/null; then
+    echo "$child"
+  fi
 }
 
 # The board build: armhf programs from Debian's cross toolchain against the board's libraries
@@ -113,9 +152,23 @@ board() {
 
 case "${1:-}" in
   run)
+    factory=()
+    [ "${2:-}" != --factory ] || factory=(--factory)
+    # Two units on one flash would spoil it.
+    if [ -n "$(running_sandbox)" ]; then echo "dev.sh: a ./dev.sh run is running already" >&2; exit 1; fi
     install_packages
     build build
-    exec platform/sandbox --build build -- platform/run-unit;;
+    # This pid stays the sandbox's (the commands exec), so that ./dev.sh shell finds it.
+    echo $$ > build/run.pid
+    exec platform/sandbox --build build --flash build/flash "${factory[@]}" -- platform/run-unit;;
+  shell)
+    sandbox=$(running_sandbox)
+    [ -n "$sandbox" ] || { echo "dev.sh: no ./dev.sh run is running" >&2; exit 1; }
+    shift
+    [ $# -gt 0 ] || set -- bash -i
+    exec nsenter -t "$sandbox" -U -m -n -p --preserve-credentials -- \
+      env PATH="/mnt/standin/bin:$PATH" STANDIN_LOG=/tmp/standin-calls.log PTZ_BUILD_DIR="$PWD/build" \
+      PTZ_REPO="$PWD" bash -c 'cd "$PTZ_REPO" && exec "$@"' shell "$@";;
   test)
     install_packages
     build build
@@ -124,7 +177,8 @@ case "${1:-}" in
     run_tests build-asan
     board
     build_fuzz
-    run_fuzz "${PTZ_FUZZ_TEST_SECONDS:-3}";;
+    run_fuzz "${PTZ_FUZZ_TEST_SECONDS:-3}" || true
+    print_totals;;
   fuzz)
     install_packages
     build_fuzz
@@ -144,5 +198,5 @@ case "${1:-}" in
     fi
     exec platform/sandbox --build build-release -- bench/run;;
   *)
-    echo "usage: $0 run|test|build|board|bench|fuzz [SECONDS]" >&2; exit 2;;
+    echo "usage: $0 run [--factory]|shell [COMMAND...]|test|build|board|bench|fuzz [SECONDS]" >&2; exit 2;;
 esac

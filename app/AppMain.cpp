@@ -33,6 +33,7 @@ namespace {
 std::atomic<unsigned char> gAppLogRunning{1};
 pthread_mutex_t gKeyboardMutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_mutex_t gLogMutex = PTHREAD_MUTEX_INITIALIZER;
+off_t gCheckedLogSize = 0; // the size of app.log at the last check
 sigset_t gWaitedSignals;
 
 const char *const SEGV_CODE_NAMES[] = {"", "SEGV_MAPERR", "SEGV_ACCERR"};
@@ -168,17 +169,30 @@ int writeAppLog()
 
 int checkAppLogSize()
 {
+    bool dropped = logTick() > 0;
     struct stat st;
-    if (stat(PATH_APP_LOG, &st) != 0 || st.st_size <= APP_LOG_MAX_SIZE) {
+    if (stat(PATH_APP_LOG, &st) != 0) {
         return 0;
     }
-    // Keep one old generation: the flash never holds more than about twice the limit.
+    off_t grown = st.st_size - gCheckedLogSize;
+    gCheckedLogSize = st.st_size;
+    // A flood (lines turned away at the bound, or half the limit written within a second) keeps the
+    // file as it is until the flood is over, so that the lines before it are not rotated away by it.
+    if (st.st_size <= APP_LOG_MAX_SIZE || dropped || grown > APP_LOG_MAX_SIZE / 2) {
+        return 0;
+    }
+    // Keep one old generation: with the bound on the file being written, the flash never holds more
+    // than about twice APP_LOG_BOUND.
     MutexLockGuard guard(&gLogMutex);
+    logFlushRepeats();
     fflush(stdout);
     if (rename(PATH_APP_LOG, PATH_APP_LOG ".1") != 0) {
         return -1;
     }
-    return writeAppLog();
+    gCheckedLogSize = 0;
+    int rc = writeAppLog();
+    logRestart();
+    return rc;
 }
 
 void *appLogThread(void *)
@@ -200,11 +214,16 @@ void startAppLogThread()
     if (writeAppLog() != 0) {
         return;
     }
+    // The once-a-second check cannot keep up with lines at any rate: a bound as they are written.
+    logGuardFile(APP_LOG_BOUND);
+    struct stat st;
+    gCheckedLogSize = stat(PATH_APP_LOG, &st) == 0 ? st.st_size : 0;
     createDetachedThread(nullptr, nullptr, appLogThread);
 }
 
 void stopAppLogThread()
 {
+    logFlushRepeats();
     gAppLogRunning = 0;
     msleep(2000);
 }

@@ -237,46 +237,20 @@ int Keyboard::updateSysStatus()
     NetworkInfo net;
     SysSetting setting;
     SysVersion version;
-    DisableFunc disable;
     memset(&net, 0, sizeof(net));
     memset(&setting, 0, sizeof(setting));
     memset(&version, 0, sizeof(version));
-    memset(&disable, 0, sizeof(disable));
 
     if (xmlGetSysNetwork(PATH_CONFIG_XML, PATH_MAC_XML, &net) != 0) {
         return -1;
     }
 
-    // Settings that older files lack. Each file gets the default of an element it lacks, the factory
-    // copy first, and nothing else: a value that is there, the user's above all, is never overwritten.
-    // config.xml is checked on its own, not only when the factory copy lacks the element: a config.xml
-    // of an older firmware beside a newer factory copy would otherwise stay unreadable, and the unit
-    // would run (and save its network) with the built-in settings.
-    static const struct {
-        int (*get)(const char *path, bool *out);
-        int missing;
-        int (*modify)(const char *path, bool enable);
-        bool value;
-    } kSwitches[] = {
-        {xmlGetViscaResponse, XML_ERR_NO_VISCA_RESPONSE, xmlModifyViscaResponse, false},
-        {xmlGetInvertTilt, XML_ERR_NO_INVERT_TILT, xmlModifyInvertTilt, false},
-        {xmlGetInvertPan, XML_ERR_NO_INVERT_PAN, xmlModifyInvertPan, false},
-        {xmlGetjoystickbuttom, XML_ERR_NO_JOYSTICK_BUTTOM, xmlModifyjoystickbuttom, true},
-    };
-    static const char *const kFiles[] = {PATH_DEFAULT_CONFIG_XML, PATH_CONFIG_XML};
-    for (const auto &sw : kSwitches) {
-        for (const char *file : kFiles) {
-            bool present;
-            if (sw.get(file, &present) == sw.missing) {
-                sw.modify(file, sw.value);
-            }
-        }
-    }
-    for (const char *file : kFiles) {
-        if (getDisableFunc(file, &disable) == -1) {
-            addMissingDisableFunc(file);
-        }
-    }
+    // Settings that older files lack, the factory copy first. config.xml is repaired on its own, not
+    // only when the factory copy lacks the element: a config.xml of an older firmware beside a newer
+    // factory copy would otherwise stay unreadable, and the unit would run (and save its network) with
+    // the built-in settings.
+    addMissingSettings(PATH_DEFAULT_CONFIG_XML);
+    addMissingSettings(PATH_CONFIG_XML);
 
     if (xmlGetSysSetting(PATH_CONFIG_XML, &setting) != 0) {
         return -1;

@@ -32,6 +32,7 @@
 #include "store/SettingsLock.h"
 #include "store/VersionXml.h"
 #include "store/WebUserXml.h"
+#include "store/XmlFile.h"
 
 namespace {
 
@@ -244,6 +245,24 @@ void restore(FileBackup *backup)
     if (replaceFileAtomically(backup->path, writeBackup, &backup->data) != 0) {
         LOG_ERR("restore of %s fail", backup->path);
     }
+}
+
+// A config.xml in use that does not even load fails every save, and a byte-for-byte restore would keep
+// it so for good: the factory copy takes its place, so that the next save succeeds. A file that loads
+// stays, whatever it lacks.
+void recoverUnloadableConfig()
+{
+    if (xmlLoadTree(PATH_CONFIG_XML)) {
+        return;
+    }
+    FileBackup factory = {PATH_DEFAULT_CONFIG_XML, ""};
+    if (!backUp(&factory) || factory.data.find('\0') != std::string::npos || !xmlParseText(factory.data.c_str())) {
+        LOG_ERR("config.xml cannot be loaded, nor its factory copy");
+        return;
+    }
+    LOG_ERR("config.xml cannot be loaded: the factory copy replaces it");
+    FileBackup inUse = {PATH_CONFIG_XML, factory.data};
+    restore(&inUse);
 }
 
 // The calibration readers of the input system and of config.xml, by request type.
@@ -501,7 +520,9 @@ int Keyboard::onCgiSetSystemSettings(int clientFd, void *message, int len)
     CgiNetworkInfo current;
     memset(&current, 0, sizeof(current));
     if (getNetwork(PATH_CONFIG_XML, &current) != 0) {
-        return replyCgiMessage(clientFd, message, false, CGI_ERR_GENERAL);
+        int rc = replyCgiMessage(clientFd, message, false, CGI_ERR_GENERAL);
+        recoverUnloadableConfig();
+        return rc;
     }
     // The web pages never change the DNS servers.
     memcpy(request.networkInfo.dns1, current.dns1, sizeof(current.dns1));

@@ -17,6 +17,7 @@
 #include "common/Utils.h"
 #include "input/KeyCode.h"
 #include "store/Database.h"
+#include "store/DeviceColumnText.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ int Keyboard::connectDeviceSteps(const DeviceInfo *device, bool keepCurrent)
 
 void Keyboard::prepareConnect(const DeviceInfo *device)
 {
+    // Before the pause below, so that whoever follows the log can ready the serial line in time.
+    LOG_INFO("camera %d selected (serial %s)", device->channel, analogProtocolText(device->analogProtocol));
     mStatus->setCamMenuOn(false);
     if (mStatus->isPatternRecording()) {
         onKey37(nullptr); // ends the pattern recording

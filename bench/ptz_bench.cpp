@@ -33,6 +33,7 @@
 #include "store/DatabaseVideoConf.h"
 #include "store/DeviceInfo.h"
 #include "sim/keypad/KeypadSimClient.h"
+#include "sim/onvif/OnvifCameraSim.h"
 #include "tests/system/SystemHarness.h"
 
 using namespace harness;
@@ -443,18 +444,80 @@ constexpr int ONVIF_PORT = 80;
 
 struct OnvifSim {
     pid_t pid = -1;
-    const char *record = "/tmp/bench-onvif-sim.rec";
-    bool start()
+    std::string record = "/tmp/bench-onvif-sim.rec";
+    bool start(const char *auth = "wsse", int port = ONVIF_PORT)
     {
-        unlink(record);
+        unlink(record.c_str());
         pid = startProcess({std::string(getenv("PTZ_REPO") ? getenv("PTZ_REPO") : ".") + "/platform/sandbox-cam",
-                            buildDir() + "/sim/onvif/onvif_sim", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(ONVIF_PORT),
-                            "--auth", "wsse", "--user", ONVIF_USER, "--password", ONVIF_PASSWORD, "--record", record},
+                            buildDir() + "/sim/onvif/onvif_sim", "--bind", BENCH_CAMERA_IP, "--port", std::to_string(port),
+                            "--auth", auth, "--user", ONVIF_USER, "--password", ONVIF_PASSWORD, "--record", record},
                            "/tmp/bench-onvif-sim.out");
         return pid > 0 && waitForText(record, "READY", 5000);
     }
     ~OnvifSim() { stopProcess(pid); }
 };
+
+// The speeds of the ONVIF moves: beyond full speed, so every move goes at the range's end.
+CtrlParam onvifMoveParam()
+{
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    param.panSpeed = 10;
+    param.tiltSpeed = 10;
+    return param;
+}
+
+// The SOAP body of the unit's ContinuousMove for param's CTRL_PTZ_UP: a camera object set up against
+// a simulator in this process, which keeps what it receives. "" when that failed.
+std::string unitMoveBody(const CtrlParam &param)
+{
+    OnvifCameraSim capture;
+    if (capture.start() != 0) {
+        return "";
+    }
+    ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, capture.port(), ONVIF_USER, ONVIF_PASSWORD);
+    snprintf(info.host, sizeof(info.host), "127.0.0.1");
+    ProtocolFactory *camera = nullptr;
+    std::string body;
+    if (createConnect(&camera, &info, 1) == 0 && camera != nullptr) {
+        capture.clearExchanges();
+        CtrlParam copy = param;
+        camera->ptzCtrl(CTRL_PTZ_UP, &copy);
+        std::vector<OnvifSimExchange> seen = capture.exchanges();
+        if (seen.size() == 1 && seen[0].operation == "ContinuousMove" && seen[0].status == 200) {
+            body = seen[0].body;
+        }
+    }
+    destroyConnect(&camera);
+    capture.stop();
+    return body;
+}
+
+// A client that only sends and reads: request over a new TCP connection to the ONVIF simulator, the
+// answer read to its end. True on HTTP 200.
+bool barePost(const std::string &request)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in peer = {};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(ONVIF_PORT);
+    inet_pton(AF_INET, BENCH_CAMERA_IP, &peer.sin_addr);
+    if (fd < 0 || connect(fd, reinterpret_cast<struct sockaddr *>(&peer), sizeof(peer)) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return false;
+    }
+    bool ok = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    while (ok && (n = recv(fd, buffer, sizeof(buffer), 0)) > 0) {
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ok && answer.compare(0, 12, "HTTP/1.1 200") == 0;
+}
 
 // One run of the npm onvif client (bench/onvif_npm.js): its connection and `calls` calls alternating
 // ContinuousMove and Stop. False when the client is not installed or failed.
@@ -514,14 +577,22 @@ void benchOnvif(int calls, int setups)
         return;
     }
     ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, ONVIF_PORT, ONVIF_USER, ONVIF_PASSWORD);
-    CtrlParam param;
-    memset(&param, 0, sizeof(param));
-    param.panSpeed = 10;
-    param.tiltSpeed = 10;
-    std::vector<double> unitSetup, unitMove, unitStop, npmSetup, npmMove, npmStop;
+    CtrlParam param = onvifMoveParam();
+    std::vector<double> unitSetup, unitMove, unitStop, npmSetup, npmMove, npmStop, bareMove;
     std::string why;
     bool npm = true;
     const int rounds = 4;
+    std::string body;
+    {
+        QuietStdout quiet;
+        body = unitMoveBody(param);
+    }
+    char head[256];
+    snprintf(head, sizeof(head),
+             "POST /onvif/ptz_service HTTP/1.1\r\nHost: %s\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+             "Content-Length: %zu\r\nConnection: close\r\n\r\n",
+             BENCH_CAMERA_IP, body.size());
+    std::string bare = body.empty() ? "" : head + body;
     for (int round = 0; round < rounds; round++) {
         QuietStdout quiet;
         ProtocolFactory *camera = nullptr;
@@ -547,6 +618,14 @@ void benchOnvif(int calls, int setups)
                 return;
             }
             (move ? unitMove : unitStop).push_back(t1 - t0);
+            // The floor of the move: its very bytes posted bare, after the unit's stop so that both
+            // find the camera at rest.
+            if (!move && !bare.empty()) {
+                double b0 = nowMs();
+                if (barePost(bare)) {
+                    bareMove.push_back(nowMs() - b0);
+                }
+            }
         }
         destroyConnect(&camera);
         for (int i = 0; npm && i < setups; i++) {
@@ -555,6 +634,13 @@ void benchOnvif(int calls, int setups)
         }
     }
     printSideBySide("ONVIF move: ptzCtrl continuous move", unitMove, "ONVIF move: npm onvif ContinuousMove", npmMove);
+    if (!bareMove.empty()) {
+        benchPrint("  floor: bare ContinuousMove, new connection", "ms", bareMove);
+        printf("%-44s median %.2f times the bare post's (%zu SOAP bytes)\n", "",
+               benchStats(unitMove).median / benchStats(bareMove).median, body.size());
+    } else {
+        printf("ONVIF: the bare ContinuousMove could not be %s\n", body.empty() ? "captured" : "posted");
+    }
     printf("%-44s (our stop is a zero-velocity move and two Stop calls, the npm client's one Stop call)\n", "");
     printSideBySide("ONVIF stop: ptzCtrl stop", unitStop, "ONVIF stop: npm onvif Stop", npmStop);
     printSideBySide("ONVIF set-up: createConnect", unitSetup, "ONVIF set-up: npm onvif connect", npmSetup);
@@ -564,28 +650,86 @@ void benchOnvif(int calls, int setups)
     fflush(stdout);
 }
 
+// The continuous move with HTTP digest on a camera that counts the nonce (a repeated or zero count
+// is refused with a fresh challenge), and how many HTTP exchanges each call costs there once the
+// connection is set up: one, when the count goes on from call to call.
+void benchOnvifDigest(int calls)
+{
+    const int port = 8000;
+    OnvifSim sim;
+    sim.record = "/tmp/bench-onvif-digest.rec";
+    if (!sim.start("digest-count", port)) {
+        printf("ONVIF digest: the simulator did not start\n");
+        return;
+    }
+    ConnectInfo info = benchCameraInfo(PROTOCOL_ONVIF, port, ONVIF_USER, ONVIF_PASSWORD);
+    CtrlParam param = onvifMoveParam();
+    std::vector<double> moveMs;
+    ProtocolFactory *camera = nullptr;
+    size_t before = 0;
+    {
+        QuietStdout quiet;
+        if (createConnect(&camera, &info, 1) != 0 || camera == nullptr) {
+            printf("ONVIF digest: createConnect failed\n");
+            return;
+        }
+        before = readFile(sim.record).size();
+        for (int i = 0; i < calls; i++) {
+            double t0 = nowMs();
+            int rc = camera->ptzCtrl((i & 1) == 0 ? CTRL_PTZ_UP : CTRL_PTZ_DOWN, &param);
+            double t1 = nowMs();
+            if (rc != CTRL_RESULT_SUCC) {
+                printf("ONVIF digest: ptzCtrl answered %d\n", rc);
+                break;
+            }
+            moveMs.push_back(t1 - t0);
+        }
+        destroyConnect(&camera);
+    }
+    std::string seen = readFile(sim.record).substr(before);
+    size_t exchanges = countOf(seen, " RX ");
+    size_t refused = countOf(seen, " 401 ");
+    benchPrint("ONVIF move, HTTP digest (counting camera)", "ms", moveMs);
+    if (!moveMs.empty()) {
+        printf("%-44s %.2f HTTP exchanges per call (%zu refused with 401)\n", "",
+               static_cast<double>(exchanges) / static_cast<double>(moveMs.size()), refused);
+    }
+    fflush(stdout);
+}
+
 // The web road: lighttpd in front of the running controller, on a port of its own.
 constexpr int WEB_PORT = 8080;
 constexpr const char *WEB_HTML = "/mnt/mtd/oem/web/html";
 
-// One HTTP/1.0 request on loopback with the factory web login: a GET, or a POST of a JSON body when
-// post is given; the status code (0 when the exchange failed) and the body in *body.
-int httpRequest(const std::string &path, std::string *body, const std::string *post = nullptr)
+// The factory web login, admin:admin, as an HTTP Basic credential.
+constexpr const char *FACTORY_LOGIN = "YWRtaW46YWRtaW4=";
+
+// One HTTP/1.0 request on loopback with a web login (the factory one by default) from a loopback
+// source address (127.0.0.1 by default): a GET, or a POST of a JSON body when post is given; the
+// status code (0 when the exchange failed) and the body in *body.
+int httpRequest(const std::string &path, std::string *body, const std::string *post = nullptr,
+                const char *login = FACTORY_LOGIN, const char *source = nullptr)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_port = htons(WEB_PORT);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    struct sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    if (fd >= 0 && source != nullptr &&
+        (inet_pton(AF_INET, source, &from.sin_addr) != 1 || bind(fd, reinterpret_cast<struct sockaddr *>(&from), sizeof(from)) != 0)) {
+        close(fd);
+        return 0;
+    }
     if (fd < 0 || connect(fd, reinterpret_cast<struct sockaddr *>(&a), sizeof(a)) != 0) {
         if (fd >= 0) {
             close(fd);
         }
         return 0;
     }
-    // admin:admin
     std::string request = std::string(post != nullptr ? "POST " : "GET ") + path +
-                          " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic YWRtaW46YWRtaW4=\r\n";
+                          " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + login + "\r\n";
     if (post != nullptr) {
         request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(post->size()) + "\r\n\r\n" + *post;
     } else {
@@ -666,12 +810,73 @@ double tenClients(const char *label, const std::string &path, int bulk, std::vec
     return perSecond;
 }
 
+std::string base64(const std::string &plain)
+{
+    static const char *digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t k = 0; k < plain.size(); k += 3) {
+        unsigned v = static_cast<unsigned>(static_cast<unsigned char>(plain[k])) << 16;
+        v |= k + 1 < plain.size() ? static_cast<unsigned>(static_cast<unsigned char>(plain[k + 1])) << 8 : 0;
+        v |= k + 2 < plain.size() ? static_cast<unsigned char>(plain[k + 2]) : 0;
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += k + 1 < plain.size() ? digits[(v >> 6) & 63] : '=';
+        out += k + 2 < plain.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+// Password guessing through lighttpd: 40 clients from 127.0.0.1 send the factory name with wrong
+// passwords to path for the given seconds, while the owner logs in from 127.0.0.2 with the right one
+// every 100 ms. Prints the guesses the unit checked per second (401: a wrong password told as such),
+// the requests it turned away unchecked (429), and the owner's login times.
+void guessLogins(const std::string &path, int seconds)
+{
+    std::atomic<bool> running(true);
+    std::atomic<int> checked(0);
+    std::atomic<int> turnedAway(0);
+    std::atomic<int> other(0);
+    std::vector<std::thread> guessers;
+    double t0 = nowMs();
+    for (int c = 0; c < 40; c++) {
+        guessers.emplace_back([&, c] {
+            for (int i = 0; running; i++) {
+                // The factory name with a password that is never the right one.
+                std::string login = base64("admin:g" + std::to_string(c) + "-" + std::to_string(i));
+                std::string got;
+                int rc = httpRequest(path, &got, nullptr, login.c_str(), "127.0.0.1");
+                (rc == 401 ? checked : rc == 429 ? turnedAway : other)++;
+            }
+        });
+    }
+    std::vector<double> owner;
+    int ownerFailed = 0;
+    while (nowMs() - t0 < seconds * 1000.0) {
+        std::string got;
+        double a = nowMs();
+        int rc = httpRequest(path, &got, nullptr, FACTORY_LOGIN, "127.0.0.2");
+        owner.push_back(nowMs() - a);
+        ownerFailed += rc == 200 ? 0 : 1;
+        sleepMs(100);
+    }
+    running = false;
+    for (std::thread &t : guessers) {
+        t.join();
+    }
+    double elapsed = (nowMs() - t0) / 1000.0;
+    printf("%-44s %.1f checked per second (%d in %.1f s), %d turned away unchecked, %d other answers\n",
+           "web: wrong logins, 40 clients, one address", checked.load() / elapsed, checked.load(), elapsed,
+           turnedAway.load(), other.load());
+    benchPrint("web: right login meanwhile, other address", "ms", owner);
+    printf("%-44s %d of %zu failed\n", "", ownerFailed, owner.size());
+}
+
 // The unit's own web programs through lighttpd against the running controller, login included: the
 // device list (after a save of 256 cameras) and the settings read, each against lighttpd serving a
 // static file of the same size (the floor) and a shell CGI printing it (the floor of starting any
 // program); one request at a time, alternating, then 10 clients at once; then the save of 256
 // cameras. Also the controller's memory before and after.
-void benchWeb(int runs, int bulk)
+void benchWeb(int runs, int bulk, int guessSeconds)
 {
     resetLog();
     Unit unit;
@@ -787,6 +992,7 @@ void benchWeb(int runs, int bulk)
     // 10-client reads, the timed saves.
     int requests = 3 + runs * 2 + bulk / 10 * 10 * 2 + static_cast<int>(saveMs.size());
     printMemory("memory after " + std::to_string(requests) + " CGI requests", unit.pid);
+    guessLogins(reads[1], guessSeconds);
     stopProcess(web);
     unlink((WEB_HTML + files[0]).c_str());
     unlink((WEB_HTML + files[1]).c_str());
@@ -1129,6 +1335,7 @@ int main(int argc, char **argv)
     int onvifSetups = 5;
     int webRuns = 500;
     int webBulk = 10000;
+    int guessSeconds = 10;
     std::string only;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--quick") == 0) {
@@ -1141,6 +1348,7 @@ int main(int argc, char **argv)
             onvifSetups = 2;
             webRuns = 50;
             webBulk = 500;
+            guessSeconds = 3;
         } else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
@@ -1166,9 +1374,10 @@ int main(int argc, char **argv)
     }
     if (selected(only, "onvif")) {
         benchOnvif(onvifCalls, onvifSetups);
+        benchOnvifDigest(onvifCalls);
     }
     if (selected(only, "web")) {
-        benchWeb(webRuns, webBulk);
+        benchWeb(webRuns, webBulk, guessSeconds);
     }
     if (selected(only, "idle")) {
         benchIdle(idleSeconds);

@@ -3,7 +3,10 @@
 #include "camera/ProtocolFactoryOnvif.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +46,21 @@ bool isDottedIpv4(const char *text)
 void writeNumber(char *field, int number)
 {
     snprintf(field, ONVIF_TOKEN_SIZE, "%d", number);
+}
+
+// Whether text is the decimal text of a number, written as writeNumber writes it.
+bool isNumberText(const char *text, int *number)
+{
+    char *end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (text[0] == '\0' || *end != '\0' || errno != 0 || value < INT_MIN || value > INT_MAX) {
+        return false;
+    }
+    char again[ONVIF_TOKEN_SIZE];
+    writeNumber(again, static_cast<int>(value));
+    *number = static_cast<int>(value);
+    return strcmp(again, text) == 0;
 }
 
 } // namespace
@@ -127,6 +145,7 @@ int ProtocolFactoryOnvif::setUp()
         LOG_ERR("onvif = NULL!");
         return -1;
     }
+    mPresets = PRESETS_UNREAD;
     onvif->state = ONVIF_STATE_INIT;
     onvif->type = ONVIF_TYPE_PATTERN;
     onvif->auth.authMode = ONVIF_AUTH_WSSE;
@@ -317,19 +336,11 @@ int ProtocolFactoryOnvif::runPtz(int cmd, CtrlParam *param)
         return onvifGotoHomePosition(onvif);
     case CTRL_PTZ_SET_PRESET:
     case CTRL_PTZ_CALL_PRESET:
-    case CTRL_PTZ_CLEAR_PRESET: {
+    case CTRL_PTZ_CLEAR_PRESET:
         if (param == nullptr) {
             return -1;
         }
-        OnvifPresetRequest request;
-        memset(&request, 0, sizeof(request));
-        request.number = param->preset;
-        writeNumber(request.token, param->preset);
-        if (cmd == CTRL_PTZ_SET_PRESET) {
-            return onvifModifyPreset(onvif, &request);
-        }
-        return cmd == CTRL_PTZ_CALL_PRESET ? onvifGotoPreset(onvif, &request) : onvifRemovePreset(onvif, &request);
-    }
+        return presetCommand(cmd, param->preset);
     case CTRL_PTZ_SET_TOUR:
         return programTour(param);
     case CTRL_PTZ_CALL_TOUR:
@@ -343,6 +354,122 @@ int ProtocolFactoryOnvif::runPtz(int cmd, CtrlParam *param)
         LOG_ERR("unknow ptz cmd");
         return CTRL_ERR_UNKNOWN_CMD;
     }
+}
+
+// Preset numbers are the operator's; a camera may name its presets by tokens of its own. Number N
+// is the preset named N, else the one whose token is N unless that one is named for another number.
+// Unmapped numbers go out as their decimal text, which is what cameras with numeric tokens expect.
+int ProtocolFactoryOnvif::presetCommand(int cmd, int number)
+{
+    OnvifContext *onvif = mClient.onvif;
+    readPresets();
+    bool tokenTaken = false;
+    int at = mappedPreset(number, &tokenTaken);
+    OnvifPresetRequest request;
+    memset(&request, 0, sizeof(request));
+    request.number = number;
+    if (at >= 0) {
+        copyString(request.token, onvif->presets[at].token, sizeof(request.token));
+    } else {
+        writeNumber(request.token, number);
+    }
+    int rc;
+    switch (cmd) {
+    case CTRL_PTZ_CALL_PRESET:
+        return onvifGotoPreset(onvif, &request);
+    case CTRL_PTZ_CLEAR_PRESET:
+        rc = onvifRemovePreset(onvif, &request);
+        if (rc == 0) {
+            mPresets = PRESETS_UNREAD;
+        }
+        return rc;
+    default:
+        break;
+    }
+    if (at >= 0) {
+        return onvifModifyPreset(onvif, &request);
+    }
+    // Token N held by the preset of another number: storing under it would overwrite that preset.
+    if (!tokenTaken) {
+        rc = onvifModifyPreset(onvif, &request);
+        if (onvifToCtrlResult(rc) != CTRL_RESULT_FAULT) {
+            if (rc == 0) {
+                mPresets = PRESETS_UNREAD; // the camera may have made preset N
+            }
+            return rc;
+        }
+        // A camera that issues its own tokens refuses one it did not issue: make the preset.
+    }
+    memset(request.token, 0, sizeof(request.token));
+    writeNumber(request.name, number);
+    rc = onvifCreatePreset(onvif, &request);
+    if (rc == 0) {
+        keepCreatedPreset(request);
+    }
+    return rc;
+}
+
+void ProtocolFactoryOnvif::readPresets()
+{
+    OnvifContext *onvif = mClient.onvif;
+    if (mPresets != PRESETS_UNREAD) {
+        return;
+    }
+    int rc = onvifGetPresets(onvif);
+    if (rc == 0 && onvif->presetNum <= ONVIF_MAX_PRESETS) {
+        mPresets = PRESETS_KNOWN;
+    } else if (rc == 0) {
+        mPresets = PRESETS_TOO_MANY;
+        LOG_ERR("camera lists %d presets, more than the %d kept: preset numbers go out as tokens", onvif->presetNum,
+                ONVIF_MAX_PRESETS);
+    }
+}
+
+// The table index of preset number's preset, or -1; *tokenTaken tells whether token N is held by the
+// preset of another number.
+int ProtocolFactoryOnvif::mappedPreset(int number, bool *tokenTaken)
+{
+    OnvifContext *onvif = mClient.onvif;
+    *tokenTaken = false;
+    if (mPresets != PRESETS_KNOWN) {
+        return -1;
+    }
+    char text[ONVIF_TOKEN_SIZE];
+    writeNumber(text, number);
+    const OnvifPresetInfo *presets = onvif->presets;
+    // A preset whose token could not be kept whole is out of reach.
+    for (int i = 0; i < onvif->presetNum; i++) {
+        if (presets[i].token[0] != '\0' && strcmp(presets[i].name, text) == 0) {
+            return i;
+        }
+    }
+    for (int i = 0; i < onvif->presetNum; i++) {
+        if (strcmp(presets[i].token, text) == 0) {
+            int other = 0;
+            if (isNumberText(presets[i].name, &other) && other != number) {
+                *tokenTaken = true;
+                return -1;
+            }
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The token the camera gave a new preset joins the table (a camera that lists no names still has
+// it mapped); without room, or without a token kept whole, the list is read again when next needed.
+void ProtocolFactoryOnvif::keepCreatedPreset(const OnvifPresetRequest &request)
+{
+    OnvifContext *onvif = mClient.onvif;
+    if (mPresets != PRESETS_KNOWN || request.token[0] == '\0' || onvif->presetNum >= ONVIF_MAX_PRESETS) {
+        mPresets = PRESETS_UNREAD;
+        return;
+    }
+    OnvifPresetInfo &kept = onvif->presets[onvif->presetNum];
+    memset(&kept, 0, sizeof(kept));
+    copyString(kept.name, request.name, sizeof(kept.name));
+    copyString(kept.token, request.token, sizeof(kept.token));
+    onvif->presetNum++;
 }
 
 int ProtocolFactoryOnvif::programTour(CtrlParam *param)

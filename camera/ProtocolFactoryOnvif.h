@@ -9,6 +9,8 @@
 
 #include "camera/ProtocolFactory.h"
 
+struct OnvifPresetRequest;
+
 // Threads: as ProtocolFactory. mLock guards mClient.onvif: control calls take it with a write
 // try-lock and hold it while their SOAP calls run; init (the whole set-up, up to eleven calls of at
 // most 5 s each and their retries), deinit and the destructor wait for it; capability queries take
@@ -42,6 +44,10 @@ public:
 private:
     int setUp();
     int runPtz(int cmd, CtrlParam *param);
+    int presetCommand(int cmd, int number);
+    void readPresets();
+    int mappedPreset(int number, bool *tokenTaken);
+    void keepCreatedPreset(const OnvifPresetRequest &request);
     int runImage(int cmd, CtrlParam *param);
     int programTour(CtrlParam *param);
     int runTour(CtrlParam *param);
@@ -50,6 +56,12 @@ private:
     int irisStep(bool towardMax);
     int relativeStep(int cmd);
     int inquiry(int cmd, CtrlParam *param);
+
+    // Whether the context's preset table holds the camera's list as it stands: read when a preset
+    // command first needs it, again after a change whose outcome the camera alone knows, and after a
+    // read that failed. A list longer than the table maps nothing. Under mLock.
+    enum PresetList { PRESETS_UNREAD, PRESETS_KNOWN, PRESETS_TOO_MANY };
+    PresetList mPresets = PRESETS_UNREAD;
 };
 
 // The CtrlResult of an internal code: 0 success; 1, 2 and 12 (SOAP faults) fault; 28 time-out;

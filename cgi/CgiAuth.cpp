@@ -1,11 +1,16 @@
 // The web login of every CGI program: the request's HTTP Basic credentials are checked by the
 // controller against its web users before anything else is sent; only its success flag is trusted.
+// Failed logins are throttled per source address and name (LoginThrottle.h).
 #include "cgi/CgiCommon.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <time.h>
 
+#include "cgi/LoginThrottle.h"
+#include "common/Paths.h"
 #include "status/CgiPayloads.h"
 
 namespace {
@@ -56,6 +61,21 @@ void refuse()
                     "{\"result\":\"-1\"}\r\n");
 }
 
+// A login turned away unchecked: the client may ask again after the given seconds.
+void refuseForNow(int seconds)
+{
+    char retry[32];
+    snprintf(retry, sizeof(retry), "Retry-After: %d", seconds);
+    printHttpStatus(429, "Too Many Requests", retry, "{\"result\":\"-1\"}\r\n");
+}
+
+int64_t monotonicMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 } // namespace
 
 int webAuthorize(int access)
@@ -87,6 +107,14 @@ int webAuthorize(int access)
     strcpy(login.user.password, colon + 1);
     explicit_bzero(decoded, sizeof(decoded));
 
+    LoginTicket ticket;
+    int wait = loginThrottleAdmit(PATH_WEB_LOGIN_THROTTLE, getenv("REMOTE_ADDR"), login.user.username, monotonicMs(),
+                                  &ticket);
+    if (wait > 0) {
+        explicit_bzero(&login, sizeof(login));
+        refuseForNow(wait);
+        return -1;
+    }
     CgiMsgHeader reply;
     CgiLoginInfo answer;
     memset(&answer, 0, sizeof(answer));
@@ -94,9 +122,12 @@ int webAuthorize(int access)
     int result = cgiExchange(CGI_MSG_LOGIN, &login, sizeof(login), &reply, &answer, sizeof(answer), &got);
     explicit_bzero(&login, sizeof(login));
     if (result != WEB_RESULT_OK) {
+        loginThrottleAbandon(PATH_WEB_LOGIN_THROTTLE, &ticket, monotonicMs());
         printHttpResult(result);
         return -1;
     }
+    // The password was right whatever the account may reach: only a refused one counts as a guess.
+    loginThrottleReport(PATH_WEB_LOGIN_THROTTLE, &ticket, reply.success == 1, monotonicMs());
     answer.user.permission[sizeof(answer.user.permission) - 1] = '\0';
     bool granted = reply.success == 1 && got == sizeof(answer) &&
                    (strcmp(answer.user.permission, "admin") == 0 ||

@@ -190,12 +190,19 @@ int recvReply(int fd, CgiMsgHeader *header, void *payload, size_t payloadMax, si
         return WEB_RESULT_OK;
     if (header->msgLen <= CGI_MSG_HEADER_LEN)
         return allowEmpty && header->msgLen == CGI_MSG_HEADER_LEN ? WEB_RESULT_OK : WEB_RESULT_FAIL;
-    size_t want = static_cast<size_t>(header->msgLen) - CGI_MSG_HEADER_LEN;
-    if (want > CGI_REPLY_PAYLOAD_MAX)
-        want = CGI_REPLY_PAYLOAD_MAX;
-    if (want > payloadMax)
-        want = payloadMax;
+    size_t announced = static_cast<size_t>(header->msgLen) - CGI_MSG_HEADER_LEN;
+    if (announced > CGI_REPLY_PAYLOAD_MAX)
+        announced = CGI_REPLY_PAYLOAD_MAX;
+    size_t want = announced < payloadMax ? announced : payloadMax;
     r = readExactly(fd, payload, want, deadline);
+    // A caller that keeps less than announced (one record) still needs the whole payload to arrive:
+    // a controller that closes part way has not answered.
+    char rest[4096];
+    for (size_t left = announced - want; r == WEB_RESULT_OK && left > 0;) {
+        size_t n = left < sizeof(rest) ? left : sizeof(rest);
+        r = readExactly(fd, rest, n, deadline);
+        left -= n;
+    }
     if (r != WEB_RESULT_OK)
         return r == WEB_RESULT_TIMEOUT ? WEB_RESULT_FAIL : r;
     if (payloadLen != nullptr)
@@ -206,6 +213,9 @@ int recvReply(int fd, CgiMsgHeader *header, void *payload, size_t payloadMax, si
 int exchange(int msgType, const void *request, int requestLen, CgiMsgHeader *header, void *payload,
              size_t payloadMax, size_t *payloadLen, bool allowEmpty)
 {
+    // The caller may read the header whatever the result: no connection leaves it zeroed.
+    if (header != nullptr)
+        memset(header, 0, sizeof(*header));
     int fd = connectUnixSocket(PATH_CGI_SERVER_SOCK);
     if (fd < 0)
         return WEB_RESULT_FAIL;

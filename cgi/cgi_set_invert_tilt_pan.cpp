@@ -17,6 +17,6 @@ int cgiMain()
         return 0;
     }
     CgiInvertInfo inv = {tilt, pan};
-    printHttpResult(waitFailIsFail(cgiRequest(CGI_MSG_SET_INVERT_TILT_PAN, &inv, sizeof(inv))));
+    printHttpResult(cgiRequest(CGI_MSG_SET_INVERT_TILT_PAN, &inv, sizeof(inv)));
     return 0;
 }

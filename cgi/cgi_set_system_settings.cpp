@@ -17,19 +17,29 @@ bool isIpv4(const char *text)
     return inet_pton(AF_INET, text, &addr) == 1;
 }
 
+// Whether the string member name holds word anywhere in its whole text (*present false when the
+// member is absent or no string).
+bool memberContains(const cJSON *body, const char *name, const char *word, bool *present)
+{
+    const cJSON *item = cJSON_GetObjectItemCaseSensitive(body, name);
+    *present = cJSON_IsString(item) && item->valuestring != nullptr;
+    return *present && strstr(item->valuestring, word) != nullptr;
+}
+
 // Fills info from the body; false when a member is missing or a value is not valid.
 bool readSettings(const cJSON *body, CgiSystemInfo *info)
 {
     char text[64];
-    if (!jsonGetString(body, "networkType", text, sizeof(text)))
+    bool present = false;
+    info->networkInfo.networkType = memberContains(body, "networkType", "DHCP", &present) ? 0 : 1;
+    if (!present)
         return false;
-    info->networkInfo.networkType = strstr(text, "DHCP") != nullptr ? 0 : 1;
-    if (!jsonGetString(body, "sound", text, sizeof(text)))
+    info->settingInfo.sound = memberContains(body, "sound", "ON", &present) ? 0 : 1;
+    if (!present)
         return false;
-    info->settingInfo.sound = strstr(text, "ON") != nullptr ? 0 : 1;
-    if (!jsonGetString(body, "language", text, sizeof(text)))
+    info->settingInfo.language = memberContains(body, "language", "CN", &present) ? 0 : 1;
+    if (!present)
         return false;
-    info->settingInfo.language = strstr(text, "CN") != nullptr ? 0 : 1;
     int32_t *grades[] = {&info->settingInfo.panSpeedGrade, &info->settingInfo.tiltSpeedGrade,
                          &info->settingInfo.zoomSpeedGrade, &info->settingInfo.focusSpeedGrade,
                          &info->settingInfo.presetSpeedGrade};
@@ -45,9 +55,9 @@ bool readSettings(const cJSON *body, CgiSystemInfo *info)
         !jsonGetString(body, "gateway", net.gateway, sizeof(net.gateway)) ||
         !jsonGetString(body, "mac", net.mac, sizeof(net.mac)))
         return false;
-    if (!jsonGetString(body, "oemMac", text, sizeof(text)))
+    info->oemMac = memberContains(body, "oemMac", "ON", &present) ? 1 : 0;
+    if (!present)
         return false;
-    info->oemMac = strstr(text, "ON") != nullptr ? 1 : 0;
     if (checkMacText(net.mac) != MAC_TEXT_OK)
         return false;
     // A DHCP save carries whatever the page shows for the addresses; only a static one uses them.

@@ -1,6 +1,6 @@
 // cgi_upgrade_from_server: asks the production service to fetch an upgrade from a server. The
-// address and the file name must fit their fields and hold no control characters: they are refused,
-// never cut into another name.
+// address and the file name, empty ones included, must fit their fields and hold no control
+// characters: they are refused, never cut into another name.
 #include <cjson/cJSON.h>
 #include <cstring>
 #include <unistd.h>
@@ -12,13 +12,14 @@
 namespace {
 
 // Copies the string member name into field (size bytes); false when absent, too long or not clean.
+// What an empty text means is the production service's business.
 bool getCleanText(const cJSON *body, const char *name, char *field, size_t size)
 {
     const cJSON *item = cJSON_GetObjectItemCaseSensitive(body, name);
     if (!cJSON_IsString(item) || item->valuestring == nullptr)
         return false;
     size_t len = strlen(item->valuestring);
-    if (len == 0 || len >= size)
+    if (len >= size)
         return false;
     for (size_t i = 0; i < len; i++) {
         unsigned char c = static_cast<unsigned char>(item->valuestring[i]);

@@ -45,3 +45,4 @@
 #define PATH_DISP_EV_SOCK "/tmp/DispEv.sock"
 #define PATH_LINESIDE_AGENT_SOCK "/tmp/LinesideAgent.sock"
 #define PATH_UPLOAD_DIR "/tmp/upload"
+#define PATH_WEB_LOGIN_THROTTLE "/tmp/web_login_throttle" // failed web logins, shared by the CGI runs

@@ -28,7 +28,33 @@ int cgiMain()
     return 0;
 }
 
+extern char **environ;
+
 namespace {
+
+// The request's environment in storage of this program, replaced whole for each input: setenv keeps
+// every string it was ever given, which ends a long run in memory exhaustion.
+class RequestEnvironment {
+public:
+    void set(const char *name, const std::string &value) { mText[mCount++] = std::string(name) + "=" + value; }
+    void install()
+    {
+        for (size_t i = 0; i < mCount; i++) {
+            mPointers[i] = &mText[i][0];
+        }
+        mPointers[mCount] = nullptr;
+        environ = mPointers;
+    }
+    void clear() { mCount = 0; }
+
+private:
+    static constexpr size_t kMax = 8;
+    std::string mText[kMax];
+    char *mPointers[kMax + 1] = {};
+    size_t mCount = 0;
+};
+
+RequestEnvironment gEnvironment;
 
 // Standard input holding exactly these bytes.
 void setStdin(const uint8_t *data, size_t size)
@@ -85,17 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string text(reinterpret_cast<const char *>(rest), len);
     text = text.substr(0, text.find('\0')); // the environment holds texts
     contentType = contentType.substr(0, contentType.find('\0'));
-    unsetenv("QUERY_STRING");
-    unsetenv("HTTP_AUTHORIZATION");
-    setenv("REQUEST_METHOD", mode == 0 || mode == 4 ? "GET" : "POST", 1);
-    setenv("CONTENT_TYPE", contentType.c_str(), 1);
-    setenv("CONTENT_LENGTH", std::to_string(len).c_str(), 1);
+    gEnvironment.clear();
+    gEnvironment.set("REQUEST_METHOD", mode == 0 || mode == 4 ? "GET" : "POST");
+    gEnvironment.set("CONTENT_TYPE", contentType);
+    gEnvironment.set("CONTENT_LENGTH", std::to_string(len));
+    if (mode == 0) {
+        gEnvironment.set("QUERY_STRING", text);
+    } else if (mode == 4) {
+        gEnvironment.set("HTTP_AUTHORIZATION", text);
+    }
+    gEnvironment.install();
     setStdin(rest, len);
     switch (mode) {
     case 0:
-        setenv("QUERY_STRING", text.c_str(), 1);
-        readForm();
-        break;
     case 1:
     case 2:
         readForm();
@@ -110,7 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     default:
-        setenv("HTTP_AUTHORIZATION", text.c_str(), 1);
         webAuthorize(WEB_ACCESS_USER);
         break;
     }

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SOAP_ENV__Header header;
     OnvifWsaPair wsa = {"urn:schemas-xmlsoap-org:ws:2005:04:discovery",
                         "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe"};
-    OnvifAuth none = {ONVIF_AUTH_NONE, 0, nullptr};
+    OnvifAuth none = {ONVIF_AUTH_NONE, 0, nullptr, 0};
     struct soap *soap = onvifInitSoapHeader(&header, &wsa, 1, &none, nullptr, nullptr);
     if (soap == nullptr) {
         abort();

@@ -515,6 +515,31 @@ int addMissingDisableFunc(const char *path)
     return 0;
 }
 
+void addMissingSettings(const char *path)
+{
+    static const struct {
+        int (*get)(const char *path, bool *out);
+        int missing;
+        int (*modify)(const char *path, bool enable);
+        bool value;
+    } kSwitches[] = {
+        {xmlGetViscaResponse, XML_ERR_NO_VISCA_RESPONSE, xmlModifyViscaResponse, false},
+        {xmlGetInvertTilt, XML_ERR_NO_INVERT_TILT, xmlModifyInvertTilt, false},
+        {xmlGetInvertPan, XML_ERR_NO_INVERT_PAN, xmlModifyInvertPan, false},
+        {xmlGetjoystickbuttom, XML_ERR_NO_JOYSTICK_BUTTOM, xmlModifyjoystickbuttom, true},
+    };
+    for (const auto &sw : kSwitches) {
+        bool present;
+        if (sw.get(path, &present) == sw.missing) {
+            sw.modify(path, sw.value);
+        }
+    }
+    DisableFunc disable;
+    if (getDisableFunc(path, &disable) == -1) {
+        addMissingDisableFunc(path);
+    }
+}
+
 const char *configWhitespaceCb(mxml_node_t *node, int where)
 {
     const char *name = mxmlGetElement(node);

@@ -57,6 +57,10 @@ int modifyDisableFunc(const char *path, const DisableFunc *value);
 // Appends the disable switches the file lacks, each switched on ("0"), and leaves the present ones as
 // they are: the start-up migration must not reset a switch the user set. 0 or -1.
 int addMissingDisableFunc(const char *path);
+// The start-up repair of a config.xml: adds what files of older firmware lack (viscaResponse, invertTilt
+// and invertPan "DISABLE", joystickbuttom "ENABLE", the disable switches "0"); every value that is there,
+// the user's above all, stays. Results are not looked at: a file the repair cannot write fails its read.
+void addMissingSettings(const char *path);
 
 // Save whitespace callback of config.xml: one leaf per line, sections indented by tabs.
 const char *configWhitespaceCb(mxml_node_t *node, int where);

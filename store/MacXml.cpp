@@ -86,7 +86,11 @@ int xmlModifyMac(const char *path, const char *mac)
     if (xmlSetLeafText(node, mac) != 0) {
         return XML_ERR_FAIL;
     }
-    return xmlSaveTree(path, tree.get(), macWhitespaceCb) == 0 ? 0 : XML_ERR_FAIL;
+    auto givesBack = [mac](mxml_node_t *back) {
+        const char *text = xmlLeafText(xmlFindAnywhere(back, "mac"));
+        return text != nullptr && strcmp(text, mac) == 0;
+    };
+    return xmlSaveTree(path, tree.get(), macWhitespaceCb, givesBack) == 0 ? 0 : XML_ERR_FAIL;
 }
 
 const char *macWhitespaceCb(mxml_node_t *node, int where)

@@ -60,6 +60,12 @@ int findNetworkLeaves(mxml_node_t *tree, mxml_node_t *leaves[LEAF_COUNT])
 
 int xmlGetSysNetwork(const char *configPath, const char *macPath, NetworkInfo *out)
 {
+    int rc = xmlGetNetworkSection(configPath, out);
+    return rc != 0 ? rc : xmlGetMac(macPath, out->mac);
+}
+
+int xmlGetNetworkSection(const char *configPath, NetworkInfo *out)
+{
     if (configPath == nullptr || out == nullptr) {
         return XML_ERR_FAIL;
     }
@@ -99,7 +105,7 @@ int xmlGetSysNetwork(const char *configPath, const char *macPath, NetworkInfo *o
         copyString(out->dns1, addr[LEAF_DNS1], kAddrLen);
         copyString(out->dns2, addr[LEAF_DNS2], kAddrLen);
     }
-    return xmlGetMac(macPath, out->mac);
+    return 0;
 }
 
 int xmlModifySysNetwork(const char *configPath, const char *macPath, const NetworkInfo *info)

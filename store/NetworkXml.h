@@ -7,6 +7,8 @@
 
 // The network section of configPath and the MAC of macPath into out. 0 or -11.
 int xmlGetSysNetwork(const char *configPath, const char *macPath, NetworkInfo *out);
+// The network section of configPath alone, with the checks of xmlGetSysNetwork; out's MAC stays empty.
+int xmlGetNetworkSection(const char *configPath, NetworkInfo *out);
 
 // Saves the network section into configPath, then the MAC into the factory mac.xml (so a factory reset
 // keeps the unit's address) and into macPath, whose result is the result. Every address and the MAC

@@ -1,9 +1,7 @@
 // The version files; see VersionXml.h.
 #include "store/VersionXml.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "common/LockGuard.h"
 #include "common/Log.h"
@@ -29,22 +27,12 @@ mxml_node_t *findContent(mxml_node_t *tree)
     return content;
 }
 
-// Whether the tree's text, once written, gives back every version leaf as the tree holds it. A damaged
-// file can hold nodes that Mini-XML writes back otherwise (a comment with bytes that are not UTF-8), so
-// that a save would report success and the value would not read back.
-bool leavesReadBack(mxml_node_t *tree)
+// Whether the file, once written, gives back every version leaf as the tree holds it.
+bool leavesReadBack(mxml_node_t *tree, mxml_node_t *back)
 {
-    std::unique_ptr<char, decltype(&free)> text(mxmlSaveAllocString(tree, versionWhitespaceCb), free);
-    if (!text) {
-        return false;
-    }
-    XmlTree back = xmlParseText(text.get());
-    if (!back) {
-        return false;
-    }
     for (const char *leaf : kLeaves) {
         mxml_node_t *mine = xmlFindAnywhere(tree, leaf);
-        mxml_node_t *read = xmlFindAnywhere(back.get(), leaf);
+        mxml_node_t *read = xmlFindAnywhere(back, leaf);
         if ((mine == nullptr) != (read == nullptr) ||
             (mine != nullptr && strcmp(textOrEmpty(mine), textOrEmpty(read)) != 0)) {
             return false;
@@ -55,11 +43,8 @@ bool leavesReadBack(mxml_node_t *tree)
 
 int saveVersionTree(const char *path, mxml_node_t *tree)
 {
-    if (!leavesReadBack(tree)) {
-        LOG_ERR("the saved text would not read back");
-        return XML_ERR_FAIL;
-    }
-    if (xmlSaveTree(path, tree, versionWhitespaceCb) != 0) {
+    if (xmlSaveTree(path, tree, versionWhitespaceCb, [tree](mxml_node_t *back) { return leavesReadBack(tree, back); }) !=
+        0) {
         LOG_ERR("fopen fail");
         return XML_ERR_FAIL;
     }

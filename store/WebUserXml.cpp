@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,63 @@ mxml_node_t *accountNamed(mxml_node_t *start, mxml_node_t *userInfo, const char 
     return nullptr;
 }
 
+// The account the login of name reaches: walking the accounts in file order, the first one named name
+// with a password leaf whose stored text passes matches. Null when none does, and also, with *stopped
+// set, when the walk meets an account whose name leaf has no text, where the login stops.
+mxml_node_t *loginAccount(mxml_node_t *userInfo, const char *name, const std::function<bool(const char *)> &matches,
+                          bool *stopped)
+{
+    *stopped = false;
+    for (mxml_node_t *item = firstAccount(userInfo); item != nullptr; item = nextAccount(item, userInfo)) {
+        mxml_node_t *nameLeaf = xmlFindChild(item, "username");
+        if (nameLeaf == nullptr) {
+            continue;
+        }
+        const char *text = xmlLeafText(nameLeaf);
+        if (text == nullptr) {
+            *stopped = true;
+            return nullptr;
+        }
+        mxml_node_t *passwordLeaf = strcmp(text, name) == 0 ? xmlFindChild(item, "password") : nullptr;
+        if (passwordLeaf == nullptr) {
+            continue;
+        }
+        // An element without text is the empty password of an older file.
+        const char *stored = xmlLeafText(passwordLeaf);
+        if (matches(stored != nullptr ? stored : "")) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+const char *leafOrEmpty(mxml_node_t *item, const char *leaf)
+{
+    const char *text = xmlLeafText(xmlFindChild(item, leaf));
+    return text != nullptr ? text : "";
+}
+
+// Whether the file, once written, lets each of these accounts of the tree log in as the tree holds it:
+// the login of its name reaches the account of the same id, stored password and permission. A damaged
+// file can hold what a save writes back otherwise, or an account before them where the login stops.
+bool accountsLogIn(const std::vector<mxml_node_t *> &items, mxml_node_t *back)
+{
+    mxml_node_t *backInfo = xmlFindAnywhere(back, "userInfo");
+    for (mxml_node_t *item : items) {
+        const char *stored = leafOrEmpty(item, "password");
+        bool stopped = false;
+        mxml_node_t *found = backInfo == nullptr ? nullptr
+                                                 : loginAccount(backInfo, leafOrEmpty(item, "username"),
+                                                                [stored](const char *t) { return strcmp(t, stored) == 0; },
+                                                                &stopped);
+        if (found == nullptr || strcmp(leafOrEmpty(found, "permission"), leafOrEmpty(item, "permission")) != 0 ||
+            xmlReadDecimal(mxmlElementGetAttr(found, "id")) != xmlReadDecimal(mxmlElementGetAttr(item, "id"))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The checks of a record to be stored, with their messages: 0, or -1.
 int checkNewValues(const char *username, const char *password, const char *permission)
 {
@@ -141,13 +199,45 @@ bool loadForChange(const char *path, const char *indexFailure, UserFile *file, X
     return true;
 }
 
-int saveUserFile(const char *path, const UserFile &file, const char *failure)
+// Saves the file; with changed, only when each of those accounts logs in from the saved text as it
+// was set.
+int saveUserFile(const char *path, const UserFile &file, const char *failure,
+                 const std::vector<mxml_node_t *> &changed = {})
 {
-    if (xmlSaveTree(path, file.tree.get(), userWhitespaceCb) != 0) {
+    XmlReadBack readBack = nullptr;
+    if (!changed.empty()) {
+        readBack = [&changed](mxml_node_t *back) { return accountsLogIn(changed, back); };
+    }
+    if (xmlSaveTree(path, file.tree.get(), userWhitespaceCb, readBack) != 0) {
         LOG_ERR("%s", failure);
         return -1;
     }
     return 0;
+}
+
+// The accounts that can reach the admin programs: whole, named, with the permission "admin".
+int adminCount(mxml_node_t *userInfo)
+{
+    int admins = 0;
+    for (mxml_node_t *item = firstAccount(userInfo); item != nullptr; item = nextAccount(item, userInfo)) {
+        AccountLeaves leaves = leavesOf(item);
+        const char *permission = leaves.complete() ? xmlLeafText(leaves.permission) : nullptr;
+        if (xmlLeafText(leaves.username) != nullptr && permission != nullptr && strcmp(permission, "admin") == 0) {
+            admins++;
+        }
+    }
+    return admins;
+}
+
+// A change that would leave nobody able to manage the users is not stored: no web request could
+// undo it.
+bool keepsAnAdmin(mxml_node_t *userInfo)
+{
+    if (adminCount(userInfo) > 0) {
+        return true;
+    }
+    LOG_ERR("no admin account would be left");
+    return false;
 }
 
 // The account item with this id: a child of userInfo. An item of that id nested deeper (inside a leaf
@@ -184,39 +274,22 @@ int xmlVerifyUser(const char *path, UserRecord *user, bool wantPermission)
     if (file.userInfo == nullptr) {
         return -1;
     }
-    mxml_node_t *item = firstAccount(file.userInfo);
-    if (item == nullptr) {
+    if (firstAccount(file.userInfo) == nullptr) {
         LOG_ERR("mxmlFindElement item id fail");
         return -1;
     }
-    mxml_node_t *match = nullptr;
-    mxml_node_t *passwordLeaf = nullptr;
-    for (; item != nullptr && match == nullptr; item = nextAccount(item, file.userInfo)) {
-        mxml_node_t *nameLeaf = xmlFindChild(item, "username");
-        if (nameLeaf == nullptr) {
-            continue;
-        }
-        const char *name = xmlLeafText(nameLeaf);
-        if (name == nullptr) {
-            LOG_ERR("username = NULL");
-            return -1;
-        }
-        if (strcmp(name, given.username) != 0) {
-            continue;
-        }
-        passwordLeaf = xmlFindChild(item, "password");
-        if (passwordLeaf == nullptr) {
-            continue;
-        }
-        // An element without text is the empty password of an older file.
-        const char *stored = xmlLeafText(passwordLeaf);
-        if (checkPassword(given.password, stored != nullptr ? stored : "")) {
-            match = item;
-        }
+    bool stopped = false;
+    mxml_node_t *match = loginAccount(
+        file.userInfo, given.username, [&given](const char *stored) { return checkPassword(given.password, stored); },
+        &stopped);
+    if (stopped) {
+        LOG_ERR("username = NULL");
+        return -1;
     }
     if (match == nullptr) {
         return -1;
     }
+    mxml_node_t *passwordLeaf = xmlFindChild(match, "password");
     if (wantPermission) {
         mxml_node_t *permissionLeaf = xmlFindChild(match, "permission");
         if (permissionLeaf == nullptr) {
@@ -232,7 +305,8 @@ int xmlVerifyUser(const char *path, UserRecord *user, bool wantPermission)
     }
     if (!isPasswordHash(xmlLeafText(passwordLeaf))) {
         if (storeHash(passwordLeaf, given.password) != 0 ||
-            xmlSaveTree(path, file.tree.get(), userWhitespaceCb) != 0) {
+            xmlSaveTree(path, file.tree.get(), userWhitespaceCb,
+                        [match](mxml_node_t *back) { return accountsLogIn({match}, back); }) != 0) {
             LOG_ERR("password of %s not stored hashed", given.username);
         } else {
             LOG_INFO("password of %s stored hashed", given.username);
@@ -341,6 +415,7 @@ int xmlAddUser(const char *path, int count, const UserRecord *users)
         int id = xmlReadDecimal(mxmlElementGetAttr(item, "id"));
         highest = id > highest ? id : highest;
     }
+    std::vector<mxml_node_t *> added;
     for (int i = 0; i < count; i++) {
         RecordTexts r(users[i]);
         if (checkNewValues(r.username, r.password, r.permission) != 0) {
@@ -372,8 +447,9 @@ int xmlAddUser(const char *path, int count, const UserRecord *users)
             xmlAppendLeaf(item, "permission", r.permission) == nullptr) {
             return -1;
         }
+        added.push_back(item);
     }
-    return saveUserFile(path, file, "fopen fail");
+    return saveUserFile(path, file, "fopen fail", added);
 }
 
 int xmlModifyUser(const char *path, int count, const UserRecord *users)
@@ -387,6 +463,7 @@ int xmlModifyUser(const char *path, int count, const UserRecord *users)
     if (!loadForChange(path, "mxmlIndexNew item id fail", &file, &index)) {
         return -1;
     }
+    std::vector<mxml_node_t *> changed;
     for (int i = 0; i < count; i++) {
         mxml_node_t *item = findById(index.get(), file.userInfo, users[i].id);
         if (item == nullptr) {
@@ -409,8 +486,14 @@ int xmlModifyUser(const char *path, int count, const UserRecord *users)
             xmlSetLeafText(leaves.permission, r.permission) != 0) {
             return -1;
         }
+        if (std::find(changed.begin(), changed.end(), item) == changed.end()) {
+            changed.push_back(item);
+        }
     }
-    return saveUserFile(path, file, "fopen error");
+    if (!keepsAnAdmin(file.userInfo)) {
+        return -1;
+    }
+    return saveUserFile(path, file, "fopen error", changed);
 }
 
 int xmlDelUser(const char *path, int count, const int *ids)
@@ -444,6 +527,9 @@ int xmlDelUser(const char *path, int count, const int *ids)
                 mxmlDelete(leaf);
             }
         }
+    }
+    if (!items.empty() && !keepsAnAdmin(file.userInfo)) {
+        return -1;
     }
     return saveUserFile(path, file, "Fopen error!");
 }

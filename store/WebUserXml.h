@@ -34,18 +34,22 @@ bool isUserExist(mxml_node_t *item, mxml_node_t *userInfo, const char *name);
 // Appends count accounts with new ids (the highest id of the file plus one, and so on; the records'
 // own ids are not used). A name or password with blanks or control characters, an empty name or a
 // permission other than "admin" or "guest" fails the call (-1), a name already taken, in the file or
-// earlier in the call, gives XML_ERR_USER_EXISTS; either way nothing of the call is stored. 0 on success.
+// earlier in the call, gives XML_ERR_USER_EXISTS; either way nothing of the call is stored. So is a call
+// whose saved file would not let each new account log in (a damaged file where the login stops at an
+// account without a name, or that a save writes back otherwise): -1. 0 on success.
 int xmlAddUser(const char *path, int count, const UserRecord *users);
 
 // Changes the name, password and permission of the accounts with the records' ids; an id without an
 // account, or of a deleted one, is passed over. An empty password keeps the stored one (the web pages
 // never see it to send it back); clearing a password is a delete and an add. The same refusals as for
 // adding, and XML_ERR_USER_EXISTS when a record renames its account to another account's name; a
-// refused record leaves the file unchanged. 0 or -1.
+// refused record leaves the file unchanged. A change that would leave no account with the admin
+// permission, or after which a changed account would not log in as set, is refused too. 0 or -1.
 int xmlModifyUser(const char *path, int count, const UserRecord *users);
 
 // Deletes the accounts with these ids (their leaves; the item and its id stay), never id 1 or below;
-// an id without an account is passed over. 0 or -1.
+// an id without an account is passed over. A delete that would leave no account with the admin
+// permission is refused. 0 or -1.
 int xmlDelUser(const char *path, int count, const int *ids);
 
 // Save whitespace callback of web.xml.

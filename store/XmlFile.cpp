@@ -107,7 +107,7 @@ XmlTree xmlParseText(const char *text, mxml_load_cb_t cb)
     return text != nullptr ? parseWhole(text, cb) : XmlTree();
 }
 
-int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb)
+int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb, const XmlReadBack &readBack)
 {
     if (path == nullptr || tree == nullptr) {
         return -1;
@@ -118,8 +118,11 @@ int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb
         return -1;
     }
     // A tree read from a damaged file can hold what Mini-XML writes but cannot read (an element whose
-    // name was not one); storing it would report success and leave a file that no longer loads.
-    if (!xmlParseText(text.get())) {
+    // name was not one); storing it would report success and leave a file that no longer loads. It can
+    // also hold nodes that Mini-XML writes back otherwise (a comment with bytes that are not UTF-8), so
+    // that the file loads but no longer gives back the value just set.
+    XmlTree back = xmlParseText(text.get());
+    if (!back || (readBack && !readBack(back.get()))) {
         LOG_ERR("the saved text would not read back");
         return -1;
     }

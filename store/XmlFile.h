@@ -2,6 +2,7 @@
 // writer of them shares. A file is parsed whole on every call; nothing is cached.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mxml.h>
 
@@ -18,10 +19,15 @@ XmlTree xmlLoadTree(const char *path, mxml_load_cb_t cb = MXML_NO_CALLBACK);
 // Parses a whole text as xmlLoadTree parses a file (empty for null or a text that is not well formed).
 XmlTree xmlParseText(const char *text, mxml_load_cb_t cb = MXML_NO_CALLBACK);
 
+// What a writer must find in the text it is about to store, given that text parsed again: true when
+// the file will give back what the writer set.
+typedef std::function<bool(mxml_node_t *back)> XmlReadBack;
+
 // Writes the tree over path with the file's whitespace callback, atomically (see AtomicFile.h): 0, or -1
-// with the old file unchanged, also when the text would not parse again. The caller holds the settings
-// lock from its load to here.
-int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb);
+// with the old file unchanged, also when the text would not parse again or readBack (when given) does
+// not find in it what the writer set. The caller holds the settings lock from its load to here.
+int xmlSaveTree(const char *path, mxml_node_t *tree, mxml_save_cb_t whitespaceCb,
+                const XmlReadBack &readBack = nullptr);
 
 // The first child element of parent with this name (children only, not deeper); null when none.
 mxml_node_t *xmlFindChild(mxml_node_t *parent, const char *name);

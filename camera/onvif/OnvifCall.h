@@ -18,8 +18,8 @@ public:
     bool ready() const { return mSoap != nullptr; }
     struct soap *soap() const { return mSoap; }
 
-    // A copy of text in a 32-byte buffer of the call's memory (at most 31 characters).
-    char *token(const char *text);
+    // A copy of text in a buffer of size bytes of the call's memory (at most size - 1 characters).
+    char *token(const char *text, size_t size = ONVIF_TOKEN_SIZE);
     // Sends with send() (which returns the generated call's result), resends once after a digest
     // challenge, logs a failure as "<callName> error no=%d %s %s". 0 or the gSOAP error number; a
     // connection the camera accepted but never answered counts as no connection (28).

@@ -20,6 +20,9 @@
 
 #define ONVIF_XADDR_SIZE 128
 #define ONVIF_TOKEN_SIZE 32
+// A whole ONVIF ReferenceToken (up to 64 characters) and its terminator: preset tokens are kept
+// whole, a cut one would name another preset or none.
+#define ONVIF_REFERENCE_TOKEN_SIZE 65
 #define ONVIF_MAX_TOURS 32
 #define ONVIF_MAX_PRESETS 512
 #define ONVIF_MAX_PATTERNS 16
@@ -34,6 +37,9 @@ struct OnvifAuth {
     int32_t authMode;          // ONVIF_AUTH_*
     uint8_t digestSaved;       // 1 once a digest challenge is stored in digestInfo
     http_da_info *digestInfo;  // seven heap texts owned by the context
+    // The nonce count the next request with the saved nonce sends: 1 after each new challenge, then
+    // one up per request across calls, as servers that check the count want.
+    uint32_t nonceCount;
 };
 
 struct OnvifTourInfo {
@@ -45,7 +51,7 @@ struct OnvifTourInfo {
 
 struct OnvifPresetInfo {
     char name[ONVIF_TOKEN_SIZE];
-    char token[ONVIF_TOKEN_SIZE];
+    char token[ONVIF_REFERENCE_TOKEN_SIZE]; // "" when the camera's token did not fit
 };
 
 struct OnvifProfile {
@@ -189,7 +195,7 @@ struct OnvifContext {
 struct OnvifPresetRequest {
     int32_t number; // the caller's preset number; not read by the client
     char name[ONVIF_TOKEN_SIZE];
-    char token[ONVIF_TOKEN_SIZE];
+    char token[ONVIF_REFERENCE_TOKEN_SIZE];
 };
 
 struct OnvifPatternRequest {

@@ -40,7 +40,7 @@ int probeType(OnvifSearchParam *param, const char *address, const char *type)
     snprintf(endpoint, sizeof(endpoint), "soap.udp://%s:%d/", address, ONVIF_DISCOVERY_PORT);
     SOAP_ENV__Header header;
     OnvifWsaPair wsa = {kDiscoveryTo, kProbeAction};
-    OnvifAuth none = {ONVIF_AUTH_NONE, 0, nullptr};
+    OnvifAuth none = {ONVIF_AUTH_NONE, 0, nullptr, 0};
     struct soap *soap = onvifInitSoapHeader(&header, &wsa, 1, &none, nullptr, nullptr);
     if (soap == nullptr) {
         LOG_ERR("onvifInitSoapHeader error");

@@ -2,6 +2,7 @@
 #include "camera/onvif/OnvifOperations.h"
 
 #include <cinttypes>
+#include <cstring>
 
 #include "camera/onvif/OnvifCall.h"
 #include "common/Log.h"
@@ -22,6 +23,20 @@ void copyText(char *field, const char *text, int size)
     if (text != nullptr) {
         copyString(field, text, size);
     }
+}
+
+// A preset token is kept whole or not at all (field: ONVIF_REFERENCE_TOKEN_SIZE bytes, left as it
+// was when the token is missing or too long).
+void keepToken(char *field, const char *token)
+{
+    if (token == nullptr) {
+        return;
+    }
+    if (strlen(token) >= ONVIF_REFERENCE_TOKEN_SIZE) {
+        LOG_ERR("preset token %.64s... longer than %d characters, not kept", token, ONVIF_REFERENCE_TOKEN_SIZE - 1);
+        return;
+    }
+    copyString(field, token, ONVIF_REFERENCE_TOKEN_SIZE);
 }
 
 // The request every PTZ call starts from: context and service checks, then the call frame.
@@ -69,7 +84,7 @@ int simplePtzCall(OnvifContext *context, bool haveRecord, const char *callName,
     Out response;
     request.ProfileToken = call.token(context->profiles[0].token);
     if (tokenField != nullptr) {
-        request.*tokenField = call.token(token);
+        request.*tokenField = call.token(token, ONVIF_REFERENCE_TOKEN_SIZE);
     }
     fill(call, request);
     int rc = call.run(callName, [&] { return send(call.soap(), context->ptzXaddr, nullptr, &request, &response); });
@@ -179,12 +194,15 @@ int sendStop(OnvifContext *context, bool panTilt, bool zoom)
     if (!call.ready()) {
         return -1;
     }
+    // An absent flag means "stop that too" to a camera that follows the PTZ definitions: the movement
+    // a stop does not name is named false, so a zoom stop leaves a running pan alone.
     enum xsd__boolean yes = xsd__boolean__true_;
+    enum xsd__boolean no = xsd__boolean__false_;
     _tptz__Stop request;
     _tptz__StopResponse response;
     request.ProfileToken = call.token(context->profiles[0].token);
-    request.PanTilt = panTilt ? &yes : nullptr;
-    request.Zoom = zoom ? &yes : nullptr;
+    request.PanTilt = panTilt ? &yes : &no;
+    request.Zoom = zoom ? &yes : &no;
     return call.run("soap_call___tptz__Stop", [&] {
         return soap_call___tptz__Stop(call.soap(), context->ptzXaddr, nullptr, &request, &response);
     });
@@ -256,9 +274,12 @@ int onvifGetPresets(OnvifContext *context)
                          [context](const _tptz__GetPresetsResponse &response) {
         context->presetNum = response.__sizePreset;
         for (int i = 0; i < response.__sizePreset && i < ONVIF_MAX_PRESETS; i++) {
-            copyText(context->presets[i].name, response.Preset[i].Name, ONVIF_TOKEN_SIZE);
-            copyText(context->presets[i].token, response.Preset[i].token, ONVIF_TOKEN_SIZE);
-            LOG_INFO("No:%3d Name: %s\t Token:%s", i + 1, context->presets[i].name, context->presets[i].token);
+            // Each entry is this preset's alone: a name the answer lacks is none, not the last list's.
+            OnvifPresetInfo &kept = context->presets[i];
+            memset(&kept, 0, sizeof(kept));
+            copyText(kept.name, response.Preset[i].Name, ONVIF_TOKEN_SIZE);
+            keepToken(kept.token, response.Preset[i].token);
+            LOG_INFO("No:%3d Name: %s\t Token:%s", i + 1, kept.name, kept.token);
         }
     });
 }
@@ -283,7 +304,7 @@ int setPreset(OnvifContext *context, OnvifPresetRequest *request, bool create)
     if (create) {
         in.PresetName = call.token(request->name);
     } else {
-        in.PresetToken = call.token(request->token);
+        in.PresetToken = call.token(request->token, ONVIF_REFERENCE_TOKEN_SIZE);
     }
     int rc = call.run("soap_call___tptz__SetPreset", [&] {
         return soap_call___tptz__SetPreset(call.soap(), context->ptzXaddr, nullptr, &in, &out);
@@ -292,7 +313,8 @@ int setPreset(OnvifContext *context, OnvifPresetRequest *request, bool create)
         return rc;
     }
     if (create) {
-        copyText(request->token, out.PresetToken, ONVIF_TOKEN_SIZE);
+        request->token[0] = '\0';
+        keepToken(request->token, out.PresetToken);
     }
     LOG_INFO("preset token  =  %s", out.PresetToken != nullptr ? out.PresetToken : "");
     return 0;

@@ -71,8 +71,20 @@ int installDigest(struct soap *soap, OnvifAuth *auth)
     soap->user = hooks;
     if (auth->digestSaved == 1) {
         http_da_restore(soap, auth->digestInfo);
+        data->nc = auth->nonceCount > 0 ? auth->nonceCount : 1;
     }
     return 0;
+}
+
+// After a call: the count the plugin reached with the saved nonce is where the next call goes on.
+// A challenge the plugin took without it being saved (a second 401) leaves the count alone.
+void keepNonceCount(struct soap *soap, OnvifAuth *auth)
+{
+    http_da_data *data = static_cast<http_da_data *>(soap_lookup_plugin(soap, HTTP_DA_ID));
+    if (data != nullptr && auth->digestSaved == 1 && data->nonce != nullptr &&
+        data->nonce == auth->digestInfo->nonce) {
+        auth->nonceCount = static_cast<uint32_t>(data->nc);
+    }
 }
 
 char *soapText(struct soap *soap, const char *text, size_t size)
@@ -211,15 +223,18 @@ OnvifCall::OnvifCall(OnvifContext *context) : mContext(context), mSoap(nullptr)
 OnvifCall::~OnvifCall()
 {
     if (mSoap != nullptr) {
+        if (mContext->auth.authMode == ONVIF_AUTH_DIGEST) {
+            keepNonceCount(mSoap, &mContext->auth);
+        }
         soap_destroy(mSoap);
         soap_end(mSoap);
         soap_free(mSoap);
     }
 }
 
-char *OnvifCall::token(const char *text)
+char *OnvifCall::token(const char *text, size_t size)
 {
-    return soapText(mSoap, text, ONVIF_TOKEN_SIZE);
+    return soapText(mSoap, text, size);
 }
 
 bool OnvifCall::retryAfterChallenge()
@@ -240,6 +255,10 @@ bool OnvifCall::retryAfterChallenge()
     *mContext->auth.digestInfo = fresh;
     mContext->auth.digestSaved = 1;
     http_da_restore(mSoap, mContext->auth.digestInfo);
+    http_da_data *data = static_cast<http_da_data *>(soap_lookup_plugin(mSoap, HTTP_DA_ID));
+    if (data != nullptr) {
+        data->nc = 1; // a new nonce counts from 1
+    }
     hooks->digestChallenge = false;
     return true;
 }

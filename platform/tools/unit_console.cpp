@@ -1,7 +1,8 @@
 // unit_console: the terminal of the run command. It redraws the software LCD's text grid whenever it
 // changes (GB2312 shown as UTF-8), keeps the framebuffer as a PNG beside it, and turns keys typed in
 // the terminal into keypad-simulator commands, so a newcomer drives the unit from the keyboard.
-//   unit_console [--panel /dev/MyLcd] [--control SOCKET] [--png OUT.png] [--lcd-png TOOL]
+//   unit_console [--panel /dev/MyLcd] [--control SOCKET] [--png OUT.png] [--lcd-png TOOL] [--notes FILE]
+// The lines of the notes file (what of the unit could not start) are shown under the status line.
 // Runs inside platform/sandbox. Ctrl-C ends it (and, in the run command, the unit).
 #include <cerrno>
 #include <csignal>
@@ -28,19 +29,26 @@ constexpr int KEY_BACK = 28;
 constexpr int KEY_ENTER = 30;
 constexpr int KEY_CAM_MENU = 31;
 constexpr int DIGIT_KEYS[10] = {29, 13, 14, 15, 18, 19, 20, 23, 24, 25};
+constexpr int KNOB_FOCUS = 4;
 // Joystick directions of the frames, and a medium deflection (pan << 4 | tilt).
 constexpr int JOY_CENTER = 0, JOY_LEFT = 1, JOY_RIGHT = 2, JOY_UP = 3, JOY_DOWN = 4;
 constexpr int JOY_DEFLECTION = 0x88;
-// A terminal sends no key releases: a move ends this long after its last arrow (longer than the
-// autorepeat delay, so a held arrow keeps moving), a zoom after its last key.
-constexpr long long JOY_HOLD_MS = 700;
+// A terminal sends no key releases. An arrow press deflects the joystick and centres it this long
+// after (longer than the usual autorepeat delay, so a held arrow drives on without a pause); an
+// arrow that comes sooner than AUTOREPEAT_GAP_MS after the last one is the terminal's autorepeat
+// and keeps the joystick where it is. Any other arrow press is a new deflection after a centre,
+// because the unit acts on changes of the joystick only: a menu then moves one row per press.
+constexpr long long ARROW_DRIVE_MS = 700;
+constexpr long long AUTOREPEAT_GAP_MS = 110;
 constexpr long long ZOOM_HOLD_MS = 400;
 constexpr long long PNG_EVERY_MS = 500;
-// A number key held this long stores the preset instead of calling it.
+// The digit after P is held this long, past the unit's 2 s long press, so that it stores the preset.
 constexpr long long LONG_PRESS_MS = 2300;
 
-const char *LEGEND = "arrows joystick  space stop  0-9 digits  Enter  b/Backspace Back  s Setup  "
-                     "+/- zoom  n/f focus  P then digit: store preset  m cam menu  Ctrl-C quit";
+// Each line within 80 columns.
+const char *const LEGEND = "arrows joystick: a press drives the camera 0.7 s, held it drives on; space stop\n"
+                           "0-9 call preset  P then digit: store preset (held 2.3 s)  +/- zoom  n/f focus\n"
+                           "Enter  b/Backspace Back  s Setup  m camera menu  Ctrl-C quit";
 
 volatile sig_atomic_t gStop = 0;
 struct termios gSavedTerm;
@@ -133,10 +141,123 @@ void writePng(const std::string &tool, const std::string &panelPath, const std::
     }
 }
 
+std::string readNotes(const std::string &path)
+{
+    std::string text;
+    FILE *fp = path.empty() ? nullptr : fopen(path.c_str(), "r");
+    if (fp != nullptr) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), fp)) > 0) {
+            text.append(buf, n);
+        }
+        fclose(fp);
+    }
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
 class Keypad {
 public:
     explicit Keypad(const std::string &control) : mControl(control) {}
-    // Sends one control line; attaches on first use (the simulator may start after the console).
+    // A short press: the press, then the release, each sent once the one before was taken.
+    void key(int number, const std::string &name)
+    {
+        std::string error = send(keyLine(number, 1));
+        if (error.empty()) {
+            error = send(keyLine(number, 0));
+        }
+        mLast = said(name, error);
+    }
+    // A press held for ms, released by tick; keys typed meanwhile wait (see holding).
+    void hold(int number, long long ms, const std::string &name)
+    {
+        std::string error = send(keyLine(number, 1));
+        mLast = said(name + " (held " + seconds(ms) + ")", error);
+        if (error.empty()) {
+            mHeldKey = number;
+            mHeldName = name;
+            mHeldUntil = nowMs() + ms;
+        }
+    }
+    bool holding() const { return mHeldKey != 0; }
+    void arrow(int direction, const std::string &name)
+    {
+        long long now = nowMs();
+        bool autorepeat = direction == mJoyDirection && now - mArrowAt < AUTOREPEAT_GAP_MS;
+        mArrowAt = now;
+        if (autorepeat) {
+            mJoyUntil = now + ARROW_DRIVE_MS;
+            return;
+        }
+        std::string error;
+        if (mJoyDirection != JOY_CENTER) {
+            error = joy(JOY_CENTER);
+        }
+        if (error.empty()) {
+            error = joy(direction);
+        }
+        mLast = said(name + " (drives " + seconds(ARROW_DRIVE_MS) + ")", error);
+        mJoyUntil = now + ARROW_DRIVE_MS;
+    }
+    void centre(const std::string &name) { mLast = said(name, joy(JOY_CENTER)); }
+    void zoom(int z, const std::string &name)
+    {
+        mLast = said(name, send("zoom " + std::to_string(z)));
+        mZoomActive = z != 0;
+        mZoomUntil = nowMs() + ZOOM_HOLD_MS;
+    }
+    // One step of the focus knob: the unit focuses on a knob turn (a focus frame alone it ignores).
+    void focusKnob(bool far, const std::string &name)
+    {
+        mLast = said(name, send("knob " + std::to_string(KNOB_FOCUS) + (far ? " 1" : " 0")));
+    }
+    void note(const std::string &text) { mLast = text; }
+    // Centres an arrow's deflection, ends a zoom whose key stopped coming, lets a held key go.
+    void tick()
+    {
+        long long now = nowMs();
+        if (mJoyDirection != JOY_CENTER && now >= mJoyUntil) {
+            std::string error = joy(JOY_CENTER);
+            if (!error.empty()) {
+                mLast = said("joystick centre", error);
+            }
+        }
+        if (mZoomActive && now >= mZoomUntil) {
+            zoom(0, "zoom stop");
+        }
+        if (mHeldKey != 0 && now >= mHeldUntil) {
+            mLast = said(mHeldName + " (released)", send(keyLine(mHeldKey, 0)));
+            mHeldKey = 0;
+        }
+    }
+    const std::string &last() const { return mLast; }
+
+private:
+    static std::string keyLine(int number, int state)
+    {
+        return "key " + std::to_string(number) + " " + std::to_string(state);
+    }
+    static std::string seconds(long long ms)
+    {
+        return std::to_string(ms / 1000) + "." + std::to_string(ms / 100 % 10) + " s";
+    }
+    static std::string said(const std::string &name, const std::string &error)
+    {
+        return error.empty() ? name : name + ": " + error;
+    }
+    // The joystick's position; the direction is kept even when the frame failed, so that tick
+    // tries the centre again.
+    std::string joy(int direction)
+    {
+        mJoyDirection = direction;
+        return send("joy " + std::to_string(direction) + " " +
+                    std::to_string(direction == JOY_CENTER ? 0 : JOY_DEFLECTION));
+    }
+    // One control line; "" when the simulator took it, else why not. Attaches on first use (the
+    // simulator may start after the console).
     std::string send(const std::string &line)
     {
         if (!mAttached) {
@@ -148,106 +269,74 @@ public:
         std::string reply;
         if (mClient.command(line, &reply) != 0) {
             mAttached = false;
-            return line + ": " + reply;
+            return "'" + line + "' refused: " + reply;
         }
-        return line;
+        return "";
     }
-    // Holds a key down for ms, then lets it go (from tick).
-    void hold(int number, long long ms)
-    {
-        mLast = send("key " + std::to_string(number) + " 1") + " (held)";
-        mHeldKey = number;
-        mHeldUntil = nowMs() + ms;
-    }
-    void key(int number) { mLast = send("key " + std::to_string(number) + " 1") + ", " + send("key " + std::to_string(number) + " 0"); }
-    void joy(int direction)
-    {
-        mLast = send("joy " + std::to_string(direction) + " " + std::to_string(direction == JOY_CENTER ? 0 : JOY_DEFLECTION));
-        mJoyActive = direction != JOY_CENTER;
-        mJoyUntil = nowMs() + JOY_HOLD_MS;
-    }
-    void zoom(int z)
-    {
-        mLast = send("zoom " + std::to_string(z));
-        mZoomActive = z != 0;
-        mZoomUntil = nowMs() + ZOOM_HOLD_MS;
-    }
-    void focus(int f) { mLast = send("focus " + std::to_string(f)); }
-    // Ends a move or a zoom whose key stopped coming.
-    void tick()
-    {
-        long long now = nowMs();
-        if (mJoyActive && now >= mJoyUntil) {
-            joy(JOY_CENTER);
-        }
-        if (mZoomActive && now >= mZoomUntil) {
-            zoom(0);
-        }
-        if (mHeldKey != 0 && now >= mHeldUntil) {
-            mLast = send("key " + std::to_string(mHeldKey) + " 0");
-            mHeldKey = 0;
-        }
-    }
-    const std::string &last() const { return mLast; }
 
-private:
     std::string mControl;
     KeypadSimClient mClient;
     bool mAttached = false;
-    bool mJoyActive = false;
-    bool mZoomActive = false;
+    int mJoyDirection = JOY_CENTER;
+    long long mArrowAt = 0;
     long long mJoyUntil = 0;
+    bool mZoomActive = false;
     long long mZoomUntil = 0;
     int mHeldKey = 0;
+    std::string mHeldName;
     long long mHeldUntil = 0;
     std::string mLast = "ready";
 };
 
-// Reads what the terminal typed and acts on it; escape sequences of the arrows come whole.
-void handleInput(Keypad *keypad, bool *storeNext)
+// Acts on what the terminal typed, in order; while a key is held the rest waits in *input.
+// Escape sequences of the arrows come whole.
+void handleInput(Keypad *keypad, std::string *input, bool *storeNext)
 {
-    unsigned char buf[64];
-    ssize_t n = read(STDIN_FILENO, buf, sizeof(buf));
-    for (ssize_t i = 0; i < n; i++) {
-        unsigned char c = buf[i];
-        if (c == 0x1B && i + 2 < n && buf[i + 1] == '[') {
-            switch (buf[i + 2]) {
-            case 'A': keypad->joy(JOY_UP); break;
-            case 'B': keypad->joy(JOY_DOWN); break;
-            case 'C': keypad->joy(JOY_RIGHT); break;
-            case 'D': keypad->joy(JOY_LEFT); break;
+    size_t i = 0;
+    for (; i < input->size() && !keypad->holding(); i++) {
+        unsigned char c = static_cast<unsigned char>((*input)[i]);
+        if (c == 0x1B && i + 2 < input->size() && (*input)[i + 1] == '[') {
+            switch ((*input)[i + 2]) {
+            case 'A': keypad->arrow(JOY_UP, "Up"); break;
+            case 'B': keypad->arrow(JOY_DOWN, "Down"); break;
+            case 'C': keypad->arrow(JOY_RIGHT, "Right"); break;
+            case 'D': keypad->arrow(JOY_LEFT, "Left"); break;
             default: break;
             }
             i += 2;
+            *storeNext = false;
             continue;
         }
         if (c >= '0' && c <= '9') {
+            std::string digit(1, static_cast<char>(c));
             if (*storeNext) {
-                keypad->hold(DIGIT_KEYS[c - '0'], LONG_PRESS_MS);
+                keypad->hold(DIGIT_KEYS[c - '0'], LONG_PRESS_MS, "P then " + digit + ": store preset");
             } else {
-                keypad->key(DIGIT_KEYS[c - '0']);
+                keypad->key(DIGIT_KEYS[c - '0'], digit);
             }
             *storeNext = false;
             continue;
         }
         *storeNext = c == 'P';
         switch (c) {
+        case 'P': keypad->note("P: the next digit stores its preset"); break;
         case '\n':
-        case '\r': keypad->key(KEY_ENTER); break;
+        case '\r': keypad->key(KEY_ENTER, "Enter"); break;
         case 0x7F:
         case 0x08:
-        case 'b': keypad->key(KEY_BACK); break;
-        case 's': keypad->key(KEY_SETUP); break;
-        case 'm': keypad->key(KEY_CAM_MENU); break;
-        case ' ': keypad->joy(JOY_CENTER); break;
+        case 'b': keypad->key(KEY_BACK, "Back"); break;
+        case 's': keypad->key(KEY_SETUP, "Setup"); break;
+        case 'm': keypad->key(KEY_CAM_MENU, "camera menu"); break;
+        case ' ': keypad->centre("stop"); break;
         case '+':
-        case '=': keypad->zoom(1); break;
-        case '-': keypad->zoom(2); break;
-        case 'n': keypad->focus(2); break;
-        case 'f': keypad->focus(1); break;
+        case '=': keypad->zoom(1, "zoom +"); break;
+        case '-': keypad->zoom(2, "zoom -"); break;
+        case 'n': keypad->focusKnob(false, "focus near"); break;
+        case 'f': keypad->focusKnob(true, "focus far"); break;
         default: break;
         }
     }
+    input->erase(0, i);
 }
 
 } // namespace
@@ -258,6 +347,7 @@ int main(int argc, char **argv)
     std::string control = KEYPAD_SIM_DEFAULT_CONTROL;
     std::string png;
     std::string pngTool;
+    std::string notesPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string arg = argv[i];
         if (arg == "--panel") {
@@ -268,8 +358,10 @@ int main(int argc, char **argv)
             png = argv[i + 1];
         } else if (arg == "--lcd-png") {
             pngTool = argv[i + 1];
+        } else if (arg == "--notes") {
+            notesPath = argv[i + 1];
         } else {
-            fprintf(stderr, "usage: unit_console [--panel FILE] [--control SOCKET] [--png OUT] [--lcd-png TOOL]\n");
+            fprintf(stderr, "usage: unit_console [--panel FILE] [--control SOCKET] [--png OUT] [--lcd-png TOOL] [--notes FILE]\n");
             return 2;
         }
     }
@@ -292,6 +384,7 @@ int main(int argc, char **argv)
     memset(shown.get(), 0, sizeof(LcdPanelFile));
     bool drawn = false;
     bool storeNext = false;
+    std::string input;
     bool frameDirty = false;
     long long lastPng = 0;
     std::string lastStatus;
@@ -305,17 +398,24 @@ int main(int argc, char **argv)
         struct timeval timeout = {0, 50000};
         if (select(keys ? STDIN_FILENO + 1 : 0, &in, nullptr, nullptr, &timeout) > 0 && keys &&
             FD_ISSET(STDIN_FILENO, &in)) {
-            handleInput(&keypad, &storeNext);
+            char buf[64];
+            ssize_t n = read(STDIN_FILENO, buf, sizeof(buf));
+            if (n > 0) {
+                input.append(buf, static_cast<size_t>(n));
+            }
         }
         keypad.tick();
+        handleInput(&keypad, &input, &storeNext);
         if (readLcdPanelFile(panelPath.c_str(), now.get()) != 0) {
             continue; // not formatted yet: the unit has not opened its LCD
         }
         bool gridChanged = memcmp(now->grid, shown->grid, sizeof(now->grid)) != 0;
         frameDirty = frameDirty || memcmp(now->frame, shown->frame, sizeof(now->frame)) != 0;
-        if (!drawn || gridChanged || keypad.last() != lastStatus) {
-            lastStatus = keypad.last();
-            drawScreen(cd, *now, "last: " + lastStatus);
+        std::string notes = readNotes(notesPath);
+        std::string status = "last: " + keypad.last() + (notes.empty() ? "" : "\n" + notes);
+        if (!drawn || gridChanged || status != lastStatus) {
+            lastStatus = status;
+            drawScreen(cd, *now, status);
             drawn = true;
         }
         if (frameDirty && !png.empty() && !pngTool.empty() && nowMs() - lastPng >= PNG_EVERY_MS) {

@@ -117,9 +117,11 @@ bool sendAll(int fd, const std::string &data)
 
 OnvifCameraSim::OnvifCameraSim(const OnvifSimConfig &config) : mConfig(config)
 {
+    bool issued = mConfig.presetTokens == ONVIF_SIM_PRESETS_ISSUED;
     for (int i = 1; i <= mConfig.presets; i++) {
-        mState.presets[std::to_string(i)] = "Preset " + std::to_string(i);
+        mState.presets[(issued ? mConfig.presetTokenPrefix : "") + std::to_string(i)] = "Preset " + std::to_string(i);
     }
+    mState.presetsIssued = issued ? mConfig.presets : 0;
 }
 
 OnvifCameraSim::~OnvifCameraSim()
@@ -308,8 +310,9 @@ void OnvifCameraSim::handle(int fd)
         std::lock_guard<std::mutex> lock(mMutex);
         mExchanges.push_back(exchange);
         if (mRecord != nullptr) {
-            fprintf(mRecord, "%lld RX %s %d %g %g %g\n", nowMs(), exchange.operation.c_str(), exchange.status,
-                    mState.panTiltVelocity[0], mState.panTiltVelocity[1], mState.zoomVelocity);
+            fprintf(mRecord, "%lld RX %s %d %g %g %g%s%s\n", nowMs(), exchange.operation.c_str(), exchange.status,
+                    mState.panTiltVelocity[0], mState.panTiltVelocity[1], mState.zoomVelocity,
+                    exchange.presetToken.empty() ? "" : " ", exchange.presetToken.c_str());
             fflush(mRecord);
         }
     }
@@ -409,6 +412,16 @@ std::string OnvifCameraSim::answer(OnvifSimExchange &exchange, const std::string
             out = reply(faultText.find("Receiver") != std::string::npos ? 500 : 400, faultText);
         } else {
             out = reply(200, simEnvelope(content));
+        }
+        if (exchange.operation == "SetPreset" || exchange.operation == "GotoPreset" ||
+            exchange.operation == "RemovePreset") {
+            exchange.presetToken = soapxml::childText(request, NS_TPTZ, "PresetToken");
+            const std::string open = "<ptz:PresetToken>";
+            size_t at = content.find(open);
+            if (exchange.presetToken.empty() && at != std::string::npos) {
+                at += open.size();
+                exchange.presetToken = content.substr(at, content.find('<', at) - at);
+            }
         }
         break;
     }

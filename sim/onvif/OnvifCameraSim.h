@@ -17,7 +17,8 @@ enum OnvifSimAuth {
     ONVIF_SIM_AUTH_NONE,           // everything is accepted
     ONVIF_SIM_AUTH_WSSE,           // a valid UsernameToken digest in the SOAP header
     ONVIF_SIM_AUTH_DIGEST,         // HTTP digest, lenient: any nonce it issued, any nonce count
-    ONVIF_SIM_AUTH_DIGEST_STRICT,  // HTTP digest whose nonce count must rise with every request
+    ONVIF_SIM_AUTH_DIGEST_STRICT,  // HTTP digest counting requests: a zero or repeated nonce count
+                                   // is refused with a fresh nonce
     ONVIF_SIM_AUTH_DIGEST_EXPIRE,  // HTTP digest whose nonces serve nonceUses requests, then go stale
     ONVIF_SIM_AUTH_BASIC_ONLY,     // challenges with HTTP Basic only (a client must never answer it)
 };
@@ -31,6 +32,14 @@ enum OnvifSimFault {
     ONVIF_SIM_FAULT_MALFORMED, // HTTP 200 with XML that does not parse
     ONVIF_SIM_FAULT_STALL,     // reads the request and never answers
     ONVIF_SIM_FAULT_CLOSE,     // hangs up without answering
+};
+
+// How the camera treats preset tokens.
+enum OnvifSimPresets {
+    ONVIF_SIM_PRESETS_ANY,    // any token names a preset; SetPreset with a new token makes it
+    ONVIF_SIM_PRESETS_ISSUED, // tokens are the camera's own (presetTokenPrefix and a serial from 1, in
+                              // order of creation); a token it did not issue is refused with
+                              // ter:NoToken, a name already in use with ter:PresetExist
 };
 
 struct OnvifSimConfig {
@@ -59,6 +68,11 @@ struct OnvifSimConfig {
     int maxPresets = 255;
     int maxTours = 8; // 0: the node names no preset-tour support
     int presets = 3;
+    OnvifSimPresets presetTokens = ONVIF_SIM_PRESETS_ANY;
+    std::string presetTokenPrefix = "PresetToken_";
+    // A Stop stops every movement whose flag is absent or true, as the PTZ definitions say; off, an
+    // absent flag stops it only when both are absent.
+    bool strictStop = false;
     int tours = 1;
     int tourSpots = 2;
     int64_t stayTimeRange[2] = {1000, 60000}; // milliseconds
@@ -80,6 +94,7 @@ struct OnvifSimExchange {
     std::string authorization; // the HTTP Authorization header, "" when absent
     std::string body;
     int status = 0;            // the HTTP status answered, 0 when none was sent
+    std::string presetToken;   // of SetPreset, GotoPreset, RemovePreset: the token named or given
 };
 
 // The camera's state, as its operations change it.
@@ -90,6 +105,10 @@ struct OnvifSimState {
     bool zoomMoving = false;
     std::string lastPreset;          // token of the last GotoPreset
     std::map<std::string, std::string> presets; // token -> name
+    int presetsIssued = 0;           // serial of the last token the camera issued
+    // Where the camera points (tests set it); SetPreset keeps it per token, GotoPreset goes back.
+    float position[2] = {0, 0};
+    std::map<std::string, std::pair<float, float>> presetPositions;
     bool atHome = false;
     std::string lastTourOperation;   // "token Operation"
     int toursCreated = 0;
@@ -118,7 +137,8 @@ public:
     // Listens on address:port (0: any free port); 0 or -1.
     int start(int port = 0, const std::string &address = "127.0.0.1");
     // Appends "<ms> READY onvif <port>" once listening and "<ms> RX <operation> <status> <pan> <tilt>
-    // <zoom>" (the velocities after the exchange) per request to path. Call before start.
+    // <zoom>" (the velocities after the exchange, then the preset token of a preset operation) per
+    // request to path. Call before start.
     int setRecordFile(const std::string &path);
     void stop();
     int port() const { return mPort; }

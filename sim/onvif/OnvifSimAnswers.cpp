@@ -297,11 +297,11 @@ std::string simAnswer(const OnvifSimConfig &config, OnvifSimState &state, const 
         std::string panTilt = soapxml::childText(request, NS_TPTZ, "PanTilt");
         std::string zoom = soapxml::childText(request, NS_TPTZ, "Zoom");
         bool both = panTilt.empty() && zoom.empty();
-        if (both || panTilt == "true") {
+        if (panTilt == "true" || (panTilt.empty() && (both || config.strictStop))) {
             state.panTiltMoving = false;
             state.panTiltVelocity[0] = state.panTiltVelocity[1] = 0;
         }
-        if (both || zoom == "true") {
+        if (zoom == "true" || (zoom.empty() && (both || config.strictStop))) {
             state.zoomMoving = false;
             state.zoomVelocity = 0;
         }
@@ -319,29 +319,55 @@ std::string simAnswer(const OnvifSimConfig &config, OnvifSimState &state, const 
     if (operation == "GetPresets") {
         std::string presets;
         for (const auto &preset : state.presets) {
-            presets += "<ptz:Preset token=\"" + preset.first + "\"><tt:Name>" + preset.second + "</tt:Name></ptz:Preset>";
+            // Name is optional: a preset without one is listed without the element.
+            std::string name = preset.second.empty() ? "" : "<tt:Name>" + preset.second + "</tt:Name>";
+            presets += "<ptz:Preset token=\"" + preset.first + "\">" + name + "</ptz:Preset>";
         }
         return "<ptz:GetPresetsResponse>" + presets + "</ptz:GetPresetsResponse>";
     }
     if (operation == "SetPreset") {
         std::string token = soapxml::childText(request, NS_TPTZ, "PresetToken");
         std::string name = soapxml::childText(request, NS_TPTZ, "PresetName");
-        if (token.empty()) {
+        if (config.presetTokens == ONVIF_SIM_PRESETS_ISSUED) {
+            if (!token.empty() && state.presets.count(token) == 0) {
+                *fault = simFault("Sender", "ter:NoToken", "no preset with this token");
+                return "";
+            }
+            for (const auto &preset : state.presets) {
+                if (!name.empty() && preset.second == name && preset.first != token) {
+                    *fault = simFault("Sender", "ter:PresetExist", "a preset of this name exists");
+                    return "";
+                }
+            }
+            if (token.empty()) {
+                token = config.presetTokenPrefix + std::to_string(++state.presetsIssued);
+            }
+        } else if (token.empty()) {
             token = std::to_string(100 + static_cast<int>(state.presets.size()));
         }
-        state.presets[token] = name.empty() ? "Preset " + token : name;
+        if (!name.empty() || state.presets.count(token) == 0) {
+            state.presets[token] = name.empty() ? "Preset " + token : name;
+        }
+        state.presetPositions[token] = std::make_pair(state.position[0], state.position[1]);
         return "<ptz:SetPresetResponse><ptz:PresetToken>" + token + "</ptz:PresetToken></ptz:SetPresetResponse>";
     }
     if (operation == "GotoPreset" || operation == "RemovePreset") {
         std::string token = soapxml::childText(request, NS_TPTZ, "PresetToken");
-        if (token.empty()) {
-            *fault = simFault("Sender", "ter:NoToken", "no preset token");
+        if (token.empty() ||
+            (config.presetTokens == ONVIF_SIM_PRESETS_ISSUED && state.presets.count(token) == 0)) {
+            *fault = simFault("Sender", "ter:NoToken", "no preset with this token");
             return "";
         }
         if (operation == "GotoPreset") {
             state.lastPreset = token;
+            auto kept = state.presetPositions.find(token);
+            if (kept != state.presetPositions.end()) {
+                state.position[0] = kept->second.first;
+                state.position[1] = kept->second.second;
+            }
         } else {
             state.presets.erase(token);
+            state.presetPositions.erase(token);
         }
         return "<ptz:" + operation + "Response/>";
     }

@@ -1,6 +1,10 @@
 // The simulated ONVIF camera as a program, for the sandbox's camera namespace and for trying the unit
-// by hand: onvif_sim [--bind ADDR] [--port N] [--auth wsse|digest|none] [--user U] [--password P]
-// [--record FILE]. Runs until SIGINT or SIGTERM.
+// by hand: onvif_sim [--bind ADDR] [--port N] [--auth wsse|digest|digest-count|none] [--user U]
+// [--password P] [--presets any|issued|numbered] [--stop lenient|strict] [--record FILE]. Runs until
+// SIGINT or SIGTERM. digest-count refuses a zero or repeated nonce count; issued presets have tokens
+// "PresetToken_1", ... of the camera's own, numbered ones "1", "2", ... in order of creation (no
+// preset at start), and both refuse tokens the camera did not issue; a strict stop stops what its
+// request does not name.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +28,20 @@ int main(int argc, char **argv)
         } else if (option == "--port") {
             port = atoi(value);
         } else if (option == "--auth") {
-            config.auth = strcmp(value, "digest") == 0 ? ONVIF_SIM_AUTH_DIGEST
-                          : strcmp(value, "none") == 0 ? ONVIF_SIM_AUTH_NONE
-                                                       : ONVIF_SIM_AUTH_WSSE;
+            config.auth = strcmp(value, "digest") == 0         ? ONVIF_SIM_AUTH_DIGEST
+                          : strcmp(value, "digest-count") == 0 ? ONVIF_SIM_AUTH_DIGEST_STRICT
+                          : strcmp(value, "none") == 0         ? ONVIF_SIM_AUTH_NONE
+                                                               : ONVIF_SIM_AUTH_WSSE;
+        } else if (option == "--presets") {
+            if (strcmp(value, "issued") == 0 || strcmp(value, "numbered") == 0) {
+                config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
+            }
+            if (strcmp(value, "numbered") == 0) {
+                config.presetTokenPrefix = "";
+                config.presets = 0;
+            }
+        } else if (option == "--stop") {
+            config.strictStop = strcmp(value, "strict") == 0;
         } else if (option == "--user") {
             config.username = value;
         } else if (option == "--password") {

@@ -146,6 +146,7 @@ TEST_F(CgiDevicesTest, ASaveKeepsEveryStoredCamerasSpeedsAndMaskedPasswords)
     }
     records[0].channel = 8;
     strcpy(records[0].ctrlPassword, "changed"); // a new password typed on the page
+    strcpy(records[0].rtspPassword, CGI_PASSWORD_MASK "x"); // a password that only begins like the mask
     records[1].channel = 3;
     strcpy(records[1].ip, "10.0.0.33");
     records[2].channel = 7;                    // new cameras
@@ -160,7 +161,7 @@ TEST_F(CgiDevicesTest, ASaveKeepsEveryStoredCamerasSpeedsAndMaskedPasswords)
               "10.0.0.33 cam-pw rtsp-pw 11/12/5");
     EXPECT_EQ(query("SELECT CTRL_PASSWORD || ' ' || RTSP_PASSWORD || ' ' || PAN_SPEED || '/' || TILT_SPEED || '/' || "
                     "ZOOM_SPEED FROM VIDEO_CONFERENCE_DEVICES WHERE CHANNEL = 8"),
-              "changed old 9/8/2");
+              "changed ********x 9/8/2");
     for (int channel : {7, 9}) {
         EXPECT_EQ(query("SELECT PAN_SPEED || '/' || TILT_SPEED || '/' || ZOOM_SPEED FROM VIDEO_CONFERENCE_DEVICES "
                         "WHERE CHANNEL = " + std::to_string(channel)),

@@ -149,7 +149,8 @@ TEST_F(CgiServerTest, LoginAnswersThePermissionAndNeverThePassword)
     const struct {
         const char *name;
         const char *password;
-    } refused[] = {{"admin", "wrong"}, {"admin", "admin "}, {"nobody", "admin"}, {"", ""}, {"Admin", "admin"}};
+    } refused[] = {{"admin", "wrong"}, {"admin", "admin "}, {"nobody", "admin"}, {"", ""}, {"Admin", "admin"},
+                   {"admin", "wrong"}}; // the same refusal again: a failed login is never remembered
     for (const auto &row : refused) {
         Answer a = login(row.name, row.password, "admin");
         ASSERT_TRUE(a.answered) << row.name << "/" << row.password;

@@ -126,6 +126,8 @@ TEST_F(CustomButtons, TcpCommandsKeepTheirDelaysAndTheLastIsNotWaited)
     ASSERT_EQ(kb->startCustomButton(KEYCODE_JOY_BUTTON, 5), 0);
     ASSERT_TRUE(kb->waitIdle(8000));
     long long end = monotonicMs();
+    // The last command is sent and its socket closed without an answer: the peer may read it later.
+    ASSERT_TRUE(peer.waitFor(3, 2000));
     std::vector<PeerRecord> got = peer.records();
     ASSERT_EQ(got.size(), 3u);
     for (int i = 0; i < 3; i++) {

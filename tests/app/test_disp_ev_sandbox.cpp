@@ -215,6 +215,11 @@ TEST_F(DispEv, EveryTypeAtItsSmallestLengthAndOneByteBelow)
         Answer at = ask(row.type, std::vector<unsigned char>(static_cast<size_t>(row.minLen - H)));
         expectReply(at, row.type, row.failedAtMin, label);
     }
+    // A lookup by IP needs its whole text field, also when what came is as long as a number.
+    for (int carried = 4; carried < 16; carried++) {
+        expectReply(askRaw(DISP_EV_GET_DEVICE_BY_IP, H + carried), DISP_EV_GET_DEVICE_BY_IP, true,
+                    "lookup by IP of " + std::to_string(carried) + " bytes");
+    }
     // Nothing short reached the camera: the stand-in factory saw only the connections asked for.
     for (const CameraCall &call : cameraScript().callsCopy()) {
         EXPECT_NE(call.cmd, CTRL_PTZ_CALL_TOUR);

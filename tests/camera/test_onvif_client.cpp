@@ -1,6 +1,7 @@
 // The ONVIF client against the simulated camera: call frame, both authentication modes, faults,
 // address repair and what the queries keep.
 #include <arpa/inet.h>
+#include <set>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -73,8 +74,8 @@ TEST(OnvifClient, AuthenticationMatrix)
         {"digest on open camera", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_NONE, 0, 3},
         {"digest on wsse camera: a SOAP fault", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_WSSE, 12, 3},
         {"digest: one challenge, then the stored one", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_DIGEST, 0, 4},
-        {"digest, strict nonce count: each new call is challenged", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_DIGEST_STRICT,
-         0, 6},
+        {"digest, counting server: one challenge, then the count goes on", ONVIF_AUTH_DIGEST,
+         ONVIF_SIM_AUTH_DIGEST_STRICT, 0, 4},
         {"digest, nonce used up after two: a stale challenge", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_DIGEST_EXPIRE, 0, 5},
         {"digest on basic-only camera: never answered", ONVIF_AUTH_DIGEST, ONVIF_SIM_AUTH_BASIC_ONLY, 401, 3},
     };
@@ -115,6 +116,50 @@ TEST(OnvifClient, WrongPasswordInDigestModeFailsAfterOneRetryAndKeepsTheChalleng
     EXPECT_EQ(camera.context->auth.digestSaved, 1);
     EXPECT_EQ(onvifGetDeviceInfomation(camera.context), 401);
     EXPECT_EQ(camera.sim.exchanges().size(), 4u);
+}
+
+std::string nonceCountOf(const OnvifSimExchange &exchange)
+{
+    size_t at = exchange.authorization.find("nc=");
+    return at == std::string::npos ? "" : exchange.authorization.substr(at + 3, 8);
+}
+
+TEST(OnvifClient, DigestNonceCountGoesUpAcrossCallsAndRestartsWithANewNonce)
+{
+    OnvifSimConfig config;
+    config.auth = ONVIF_SIM_AUTH_DIGEST_STRICT;
+    Camera camera(config, ONVIF_AUTH_DIGEST);
+    float velocity[2] = {0.5f, 0};
+    for (int i = 0; i < 20; i++) {
+        int rc = i % 2 == 0 ? onvifContinuousMovePanTilt(camera.context, velocity) : onvifPtzStopPanTilt(camera.context);
+        ASSERT_EQ(rc, 0) << "call " << i;
+    }
+    std::vector<OnvifSimExchange> seen = camera.sim.exchanges();
+    ASSERT_EQ(seen.size(), 21u) << "one challenge, then one exchange per call";
+    EXPECT_EQ(seen[0].status, 401);
+    std::set<std::string> cnonces;
+    for (size_t i = 1; i < seen.size(); i++) {
+        char expected[24];
+        snprintf(expected, sizeof(expected), "%08zx", i);
+        EXPECT_EQ(seen[i].status, 200) << i;
+        EXPECT_EQ(nonceCountOf(seen[i]), expected) << seen[i].authorization;
+        size_t at = seen[i].authorization.find("cnonce=\"");
+        cnonces.insert(at == std::string::npos ? "" : seen[i].authorization.substr(at, 40));
+    }
+    EXPECT_EQ(cnonces.size(), 20u) << "a new cnonce per request";
+
+    // A camera that forgets its nonces (a restart) challenges anew: the count starts again at 1.
+    camera.sim.stop();
+    OnvifCameraSim again(config);
+    ASSERT_EQ(again.start(camera.context->port), 0);
+    EXPECT_EQ(onvifPtzStopPanTilt(camera.context), 0);
+    EXPECT_EQ(onvifPtzStopPanTilt(camera.context), 0);
+    seen = again.exchanges();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].status, 401);
+    EXPECT_EQ(nonceCountOf(seen[1]), "00000001");
+    EXPECT_EQ(nonceCountOf(seen[2]), "00000002");
+    again.stop();
 }
 
 struct FaultCase {
@@ -199,6 +244,8 @@ struct FixCase {
 TEST(OnvifClient, FixXaddrKeepsThePathAndNeverCuts)
 {
     std::string longPath = "http://10.0.0.5/" + std::string(100, 'p');
+    // "http://192.168.1.20/" and 108 characters of path: 128, the field's size with no room for its end.
+    std::string fullPath = "http://10.0.0.5/" + std::string(108, 'q');
     const FixCase cases[] = {
         {"port 80 has no port part", "http://10.0.0.5/onvif/ptz", "192.168.1.20", 80, 0, "http://192.168.1.20/onvif/ptz"},
         {"another port", "http://10.0.0.5:8899/onvif/media", "192.168.1.20", 8080, 0,
@@ -210,6 +257,7 @@ TEST(OnvifClient, FixXaddrKeepsThePathAndNeverCuts)
         {"no scheme separator", "10.0.0.5/onvif", "192.168.1.20", 80, -1, "10.0.0.5/onvif"},
         {"ip that is not IPv4", "http://10.0.0.5/onvif", "camera.local", 80, -1, "http://10.0.0.5/onvif"},
         {"does not fit the field", longPath.c_str(), "192.168.100.200", 65535, -1, longPath.c_str()},
+        {"rewrite of exactly the field size", fullPath.c_str(), "192.168.1.20", 80, -1, fullPath.c_str()},
     };
     for (const FixCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -354,6 +402,87 @@ TEST(OnvifClient, SetPresetAnswersTheNewToken)
     EXPECT_EQ(camera.sim.state().presets.at("103"), "Door");
 }
 
+TEST(OnvifClient, AStopNamesTheOtherMovementFalse)
+{
+    struct {
+        const char *label;
+        int (*stop)(OnvifContext *);
+        const char *flags; // as the request carries them
+        bool panTiltMoving, zoomMoving;
+    } cases[] = {
+        {"pan-tilt stop", onvifPtzStopPanTilt, "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>false</tptz:Zoom>", false,
+         true},
+        {"zoom stop", onvifPtzStopZoom, "<tptz:PanTilt>false</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom>", true, false},
+        {"all-stop", onvifPtzStopAll, "<tptz:PanTilt>true</tptz:PanTilt><tptz:Zoom>true</tptz:Zoom>", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        OnvifSimConfig config;
+        config.strictStop = true;
+        Camera camera(config);
+        float panTilt[2] = {0.5f, 0};
+        float zoom[1] = {0.5f};
+        ASSERT_EQ(onvifContinuousMovePanTilt(camera.context, panTilt), 0);
+        ASSERT_EQ(onvifContinuousMoveZoom(camera.context, zoom), 0);
+        ASSERT_EQ(c.stop(camera.context), 0);
+        OnvifSimState state = camera.sim.state();
+        EXPECT_EQ(state.panTiltMoving, c.panTiltMoving);
+        EXPECT_EQ(state.zoomMoving, c.zoomMoving);
+        EXPECT_NE(camera.sim.exchanges().back().body.find(c.flags), std::string::npos)
+            << camera.sim.exchanges().back().body;
+    }
+}
+
+TEST(OnvifClient, PresetTokensAreKeptWholeOrNotAtAll)
+{
+    const std::string longest(64, 't');   // as long as an ONVIF token may be
+    const std::string tooLong(65, 'u');
+    Camera camera;
+    OnvifSimState state = camera.sim.state();
+    state.presets = {{longest, "9"}, {tooLong, "8"}};
+    camera.sim.setState(state);
+    ASSERT_EQ(onvifGetPresets(camera.context), 0);
+    ASSERT_EQ(camera.context->presetNum, 2);
+    int whole = camera.context->presets[0].name[0] == '9' ? 0 : 1;
+    EXPECT_EQ(camera.context->presets[whole].token, longest);
+    EXPECT_STREQ(camera.context->presets[1 - whole].token, "") << "a cut token would name another preset";
+    EXPECT_STREQ(camera.context->presets[1 - whole].name, "8");
+
+    OnvifPresetRequest request;
+    memset(&request, 0, sizeof(request));
+    copyString(request.token, longest.c_str(), sizeof(request.token));
+    ASSERT_EQ(onvifGotoPreset(camera.context, &request), 0);
+    EXPECT_EQ(camera.sim.state().lastPreset, longest);
+
+    OnvifSimConfig config;
+    config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
+    config.presetTokenPrefix = std::string(62, 'p');
+    config.presets = 9;
+    Camera issuing(config);
+    OnvifPresetRequest create = {1, "Tenth", ""};
+    ASSERT_EQ(onvifCreatePreset(issuing.context, &create), 0);
+    EXPECT_EQ(create.token, config.presetTokenPrefix + "10");
+    ASSERT_EQ(onvifModifyPreset(issuing.context, &create), 0) << "the whole token names the preset";
+    OnvifSimState next = issuing.sim.state();
+    next.presetsIssued = 99; // the next token is prefix + "100"
+    issuing.sim.setState(next);
+    OnvifPresetRequest beyond = {1, "Hundredth", ""};
+    ASSERT_EQ(onvifCreatePreset(issuing.context, &beyond), 0);
+    EXPECT_STREQ(beyond.token, "") << "a 65-character token is not kept";
+}
+
+TEST(OnvifClient, APresetWithoutANameHasNone)
+{
+    Camera camera;
+    ASSERT_EQ(onvifGetPresets(camera.context), 0);
+    EXPECT_STREQ(camera.context->presets[0].name, "Preset 1");
+    OnvifSimState state = camera.sim.state();
+    state.presets = {{"1", ""}};
+    camera.sim.setState(state);
+    ASSERT_EQ(onvifGetPresets(camera.context), 0);
+    EXPECT_STREQ(camera.context->presets[0].name, "") << "not the name the last list gave this slot";
+}
+
 } // namespace
 
 namespace {
@@ -387,7 +516,7 @@ TEST(OnvifClient, SoapSetUpForProbesAndDefaults)
     SOAP_ENV__Header header;
     OnvifWsaPair pair = {"urn:schemas-xmlsoap-org:ws:2005:04:discovery",
                          "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe"};
-    OnvifAuth none = {ONVIF_AUTH_NONE, 0, nullptr};
+    OnvifAuth none = {ONVIF_AUTH_NONE, 0, nullptr, 0};
     struct soap *soap = onvifInitSoapHeader(&header, &pair, 0, &none, nullptr, nullptr);
     ASSERT_NE(soap, nullptr);
     EXPECT_EQ(soap->connect_timeout, 10);

@@ -282,6 +282,207 @@ TEST_F(OnvifFactory, MovementPresetsAndStops)
     EXPECT_EQ(camera_->ptzCtrl(CTRL_PTZ_CALL_PRESET, &param), CTRL_RESULT_FAIL);
 }
 
+// Preset numbers against cameras that name presets by number and by tokens of their own.
+class OnvifPresets : public OnvifFactory {
+protected:
+    int preset(int cmd, int number)
+    {
+        CtrlParam param;
+        memset(&param, 0, sizeof(param));
+        param.preset = number;
+        return camera_->ptzCtrl(cmd, &param);
+    }
+    void pointAt(float pan, float tilt)
+    {
+        OnvifSimState state = sim_->state();
+        state.position[0] = pan;
+        state.position[1] = tilt;
+        sim_->setState(state);
+    }
+    // Operation and preset token of each exchange but the preset list reads.
+    std::vector<std::string> presetRequests()
+    {
+        std::vector<std::string> out;
+        for (const OnvifSimExchange &exchange : sim_->exchanges()) {
+            if (exchange.operation != "GetPresets") {
+                out.push_back(exchange.operation + " " + exchange.presetToken + " " + std::to_string(exchange.status));
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(OnvifPresets, StoredPresetsAreRecalledOnNumericAndTokenIssuingCameras)
+{
+    const int numbers[] = {1, 2, 255};
+    for (OnvifSimPresets kind : {ONVIF_SIM_PRESETS_ANY, ONVIF_SIM_PRESETS_ISSUED}) {
+        SCOPED_TRACE(kind == ONVIF_SIM_PRESETS_ANY ? "numeric tokens" : "tokens of the camera's own");
+        OnvifSimConfig config;
+        config.presetTokens = kind;
+        ASSERT_EQ(connect(config), 0);
+        sim_->clearExchanges();
+        for (int n : numbers) {
+            pointAt(static_cast<float>(n), static_cast<float>(-n));
+            EXPECT_EQ(preset(CTRL_PTZ_SET_PRESET, n), CTRL_RESULT_SUCC) << n;
+        }
+        pointAt(0, 0);
+        for (int n : numbers) {
+            EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, n), CTRL_RESULT_SUCC) << n;
+            OnvifSimState state = sim_->state();
+            EXPECT_FLOAT_EQ(state.position[0], static_cast<float>(n)) << "the preset stored as " << n;
+            EXPECT_FLOAT_EQ(state.position[1], static_cast<float>(-n));
+        }
+        if (kind == ONVIF_SIM_PRESETS_ANY) {
+            EXPECT_EQ(presetRequests(), (std::vector<std::string>{"SetPreset 1 200", "SetPreset 2 200",
+                                                                  "SetPreset 255 200", "GotoPreset 1 200",
+                                                                  "GotoPreset 2 200", "GotoPreset 255 200"}))
+                << "today's requests";
+            continue;
+        }
+        // Three presets at start: the camera refuses token N and issues the next of its own.
+        EXPECT_EQ(presetRequests(),
+                  (std::vector<std::string>{"SetPreset 1 400", "SetPreset PresetToken_4 200", "SetPreset 2 400",
+                                            "SetPreset PresetToken_5 200", "SetPreset 255 400",
+                                            "SetPreset PresetToken_6 200", "GotoPreset PresetToken_4 200",
+                                            "GotoPreset PresetToken_5 200", "GotoPreset PresetToken_6 200"}));
+        EXPECT_EQ(sim_->state().presets.at("PresetToken_6"), "255");
+        sim_->clearExchanges();
+        pointAt(7, 7);
+        EXPECT_EQ(preset(CTRL_PTZ_SET_PRESET, 2), CTRL_RESULT_SUCC);
+        EXPECT_EQ(presetRequests(), std::vector<std::string>{"SetPreset PresetToken_5 200"})
+            << "a preset the camera knows is stored again under its token";
+    }
+}
+
+TEST_F(OnvifPresets, ATokenHeldByAnotherNumbersPresetIsNotOverwritten)
+{
+    // Tokens 1, 2, ... in order of creation: storing 5 first makes token 1, which is preset 5's.
+    OnvifSimConfig config;
+    config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
+    config.presetTokenPrefix = "";
+    config.presets = 0;
+    ASSERT_EQ(connect(config), 0);
+    sim_->clearExchanges();
+    pointAt(5, 5);
+    EXPECT_EQ(preset(CTRL_PTZ_SET_PRESET, 5), CTRL_RESULT_SUCC);
+    pointAt(1, 1);
+    EXPECT_EQ(preset(CTRL_PTZ_SET_PRESET, 1), CTRL_RESULT_SUCC);
+    EXPECT_EQ(presetRequests(), (std::vector<std::string>{"SetPreset 5 400", "SetPreset 1 200", "SetPreset 2 200"}))
+        << "preset 1 is made at once, not stored under preset 5's token";
+    EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 5), CTRL_RESULT_SUCC);
+    EXPECT_FLOAT_EQ(sim_->state().position[0], 5.0f);
+    EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 1), CTRL_RESULT_SUCC);
+    EXPECT_FLOAT_EQ(sim_->state().position[0], 1.0f);
+    EXPECT_EQ(sim_->state().lastPreset, "2");
+}
+
+TEST_F(OnvifPresets, WithoutAUsableListTheNumberGoesOutAsToday)
+{
+    struct {
+        const char *label;
+        int extra;          // presets listed beside the one named "3"
+        OnvifSimFault fault; // of GetPresets
+        const char *sent;   // token of the call of preset 3
+        bool readAgain;     // by the next call
+    } cases[] = {
+        {"the list maps 3 to the preset named 3", 0, ONVIF_SIM_FAULT_NONE, "x", false},
+        {"the list cannot be read", 0, ONVIF_SIM_FAULT_SENDER, "3", true},
+        {"more presets than are kept", 600, ONVIF_SIM_FAULT_NONE, "3", false},
+        {"just as many as are kept", 511, ONVIF_SIM_FAULT_NONE, "x", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(connect(), 0);
+        OnvifSimState state = sim_->state();
+        state.presets = {{"x", "3"}, {"3", "Preset 3"}};
+        for (int i = 1; i < c.extra; i++) {
+            state.presets["extra_" + std::to_string(i)] = "Extra";
+        }
+        sim_->setState(state);
+        sim_->setFault("GetPresets", c.fault);
+        sim_->clearExchanges();
+        EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 3), CTRL_RESULT_SUCC);
+        EXPECT_EQ(sim_->state().lastPreset, c.sent);
+        EXPECT_EQ(sim_->operations(), (Ops{"GetPresets", "GotoPreset"}));
+        sim_->clearExchanges();
+        EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 3), CTRL_RESULT_SUCC);
+        EXPECT_EQ(sim_->operations(), c.readAgain ? (Ops{"GetPresets", "GotoPreset"}) : Ops{"GotoPreset"});
+    }
+}
+
+TEST_F(OnvifPresets, DeleteUsesTheMappedTokenAndTheListIsReadAgain)
+{
+    OnvifSimConfig config;
+    config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
+    ASSERT_EQ(connect(config), 0);
+    EXPECT_EQ(preset(CTRL_PTZ_SET_PRESET, 4), CTRL_RESULT_SUCC);
+    ASSERT_EQ(sim_->state().presets.count("PresetToken_4"), 1u);
+    sim_->clearExchanges();
+    EXPECT_EQ(preset(CTRL_PTZ_CLEAR_PRESET, 4), CTRL_RESULT_SUCC);
+    EXPECT_EQ(presetRequests(), std::vector<std::string>{"RemovePreset PresetToken_4 200"});
+    EXPECT_EQ(sim_->state().presets.count("PresetToken_4"), 0u);
+    sim_->clearExchanges();
+    EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 4), CTRL_RESULT_FAULT) << "preset 4 is gone";
+    EXPECT_EQ(sim_->operations(), (Ops{"GetPresets", "GotoPreset"}));
+}
+
+TEST_F(OnvifFactory, AZoomStopLeavesThePanMovingAndTheCentreStopsAll)
+{
+    OnvifSimConfig config;
+    config.strictStop = true;
+    ASSERT_EQ(connect(config), 0);
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    param.panSpeed = 0.5f;
+    ASSERT_EQ(camera_->ptzCtrl(CTRL_PTZ_RIGHT, &param), CTRL_RESULT_SUCC);
+    ASSERT_EQ(camera_->ptzCtrl(CTRL_PTZ_ZOOM_TELE, &param), CTRL_RESULT_SUCC);
+    ASSERT_TRUE(sim_->state().zoomMoving);
+    ASSERT_EQ(camera_->ptzCtrl(CTRL_PTZ_ZOOM_STOP, &param), CTRL_RESULT_SUCC);
+    OnvifSimState state = sim_->state();
+    EXPECT_TRUE(state.panTiltMoving) << "the joystick is still held";
+    EXPECT_FLOAT_EQ(state.panTiltVelocity[0], 0.5f);
+    EXPECT_FALSE(state.zoomMoving);
+    ASSERT_EQ(camera_->ptzCtrl(CTRL_PTZ_ZOOM_TELE, &param), CTRL_RESULT_SUCC);
+    ASSERT_EQ(camera_->ptzCtrl(CTRL_PTZ_STOP, &param), CTRL_RESULT_SUCC);
+    state = sim_->state();
+    EXPECT_FALSE(state.panTiltMoving);
+    EXPECT_TRUE(state.zoomMoving) << "centring the joystick leaves a running zoom alone";
+    ASSERT_EQ(camera_->ptzCtrl(CTRL_PTZ_ZOOM_STOP, &param), CTRL_RESULT_SUCC);
+    state = sim_->state();
+    EXPECT_FALSE(state.panTiltMoving);
+    EXPECT_FALSE(state.zoomMoving);
+}
+
+TEST_F(OnvifFactory, ACountingDigestCameraSeesOneExchangePerCall)
+{
+    OnvifSimConfig config;
+    config.auth = ONVIF_SIM_AUTH_DIGEST_STRICT;
+    ASSERT_EQ(connect(config), 0);
+    CtrlParam param;
+    memset(&param, 0, sizeof(param));
+    param.panSpeed = 0.5f;
+    size_t setUp = sim_->exchanges().size();
+    for (int i = 0; i < 20; i++) {
+        ASSERT_EQ(camera_->ptzCtrl(i % 2 == 0 ? CTRL_PTZ_RIGHT : CTRL_PTZ_LEFT, &param), CTRL_RESULT_SUCC) << i;
+    }
+    std::vector<OnvifSimExchange> seen = sim_->exchanges();
+    ASSERT_EQ(seen.size(), setUp + 20);
+    // The WS-Security try and the first digest challenge are the only refusals.
+    int refused = 0;
+    unsigned expected = 1;
+    for (const OnvifSimExchange &exchange : seen) {
+        if (exchange.status == 401) {
+            refused++;
+            continue;
+        }
+        size_t at = exchange.authorization.find("nc=");
+        ASSERT_NE(at, std::string::npos) << exchange.operation;
+        EXPECT_EQ(strtoul(exchange.authorization.substr(at + 3, 8).c_str(), nullptr, 16), expected++)
+            << exchange.operation;
+    }
+    EXPECT_EQ(refused, 2);
+}
+
 TEST_F(OnvifFactory, BusyObjectRefusesWithoutSending)
 {
     ASSERT_EQ(connect(), 0);

@@ -39,7 +39,13 @@ inline long long nowMs()
 
 // ---- the scripted stand-in of the controller ----
 
-enum LoginMode { LOGIN_ADMIN_OR_GUEST, LOGIN_STALL, LOGIN_SHORT_RECORD, LOGIN_SUCCESS_WITHOUT_PERMISSION };
+enum LoginMode {
+    LOGIN_ADMIN_OR_GUEST,
+    LOGIN_STALL,
+    LOGIN_SHORT_RECORD,
+    LOGIN_SUCCESS_WITHOUT_PERMISSION,
+    LOGIN_REFUSED_WITH_ADMIN, // success 0, yet a whole record that says "admin"
+};
 enum RequestMode { REQ_OK, REQ_FAIL, REQ_STALL, REQ_147, REQ_HUGE, REQ_CLOSE, REQ_LIST };
 
 // A scripted answer for one request type: the header's success and errorCode, then the payload.
@@ -47,6 +53,7 @@ struct Scripted {
     int32_t success = 1;
     int32_t errorCode = 0;
     std::vector<unsigned char> payload;
+    int32_t unsent = 0; // payload bytes announced in msgLen beyond those sent before the close
 };
 
 struct Received {
@@ -192,6 +199,11 @@ private:
                 }
                 // A record cut before its edition: the permission is there, the record is not whole.
                 size_t len = loginMode == LOGIN_SHORT_RECORD ? sizeof(info.user) : sizeof(info);
+                if (loginMode == LOGIN_REFUSED_WITH_ADMIN) {
+                    reply.success = 0;
+                    reply.errorCode = CGI_ERR_LOGIN;
+                    strcpy(info.user.permission, "admin");
+                }
                 reply.msgLen += static_cast<int32_t>(len);
                 sendAll(c, &reply, sizeof(reply));
                 sendAll(c, &info, len);
@@ -204,7 +216,7 @@ private:
         if (script != scripted.end()) {
             reply.success = script->second.success;
             reply.errorCode = script->second.errorCode;
-            reply.msgLen += static_cast<int32_t>(script->second.payload.size());
+            reply.msgLen += static_cast<int32_t>(script->second.payload.size()) + script->second.unsent;
             sendAll(c, &reply, sizeof(reply));
             std::vector<unsigned char> payload = script->second.payload;
             lock.unlock();

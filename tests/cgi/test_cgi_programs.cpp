@@ -326,6 +326,46 @@ TEST_F(Programs, AnswersTheControllerScripts)
     }
 }
 
+TEST_F(Programs, AOneRecordAnswerThatEndsBeforeItsAnnouncedLengthIsAFailure)
+{
+    // Each reader keeps one record; the controller announces a byte more than the record and closes.
+    struct Row {
+        const char *program;
+        std::string query;
+        int32_t type;
+        size_t record;
+        std::string body;
+    };
+    const std::vector<Row> rows = {
+        {"cgi_get_system_settings", "", CGI_MSG_GET_SYSTEM_SETTINGS, sizeof(CgiSystemInfo), result(-1)},
+        {"cgi_get_disable_func", "", CGI_MSG_GET_DISABLE_FUNC, sizeof(DisableFunc), result(-1)},
+        {"cgi_get_invert_tilt_pan", "", CGI_MSG_GET_INVERT_TILT_PAN, sizeof(CgiInvertInfo), result(-1)},
+        {"cgi_get_version", "", CGI_MSG_GET_VERSION, sizeof(CgiVersionInfo), result(-1)},
+        {"cgi_get_joystick_y", "", CGI_MSG_GET_JOYSTICK_Y, sizeof(CgiJoystickValue), result(-1)},
+        {"cgi_get_selected_camera", "", CGI_MSG_GET_SELECTED_CAMERA, sizeof(int32_t), result(-1)},
+        {"cgi_get_custom", "item=3", CGI_MSG_GET_CUSTOM_3, sizeof(CgiCustomButtonInfo), result(-1)},
+        {"cgi_joy_ctrl_presets", "f=inquiry&action=status", CGI_MSG_JOY_CTRL_INQUIRY, sizeof(CgiPresetInfo), "FAIL"},
+    };
+    for (const Row &row : rows) {
+        for (int32_t unsent : {1, 0}) {
+            StandIn standIn;
+            standIn.requestMode = REQ_FAIL;
+            Scripted answer;
+            answer.payload.assign(row.record, row.type == CGI_MSG_GET_CUSTOM_3 ? '\0' : '1');
+            answer.unsent = unsent;
+            standIn.scripted[row.type] = answer;
+            ASSERT_TRUE(standIn.start());
+            std::string label = std::string(row.program) + " unsent " + std::to_string(unsent);
+            Response r = curl(row.program, row.query);
+            if (unsent > 0) {
+                expectBody(r, row.body, label);
+            } else {
+                EXPECT_NE(r.body, row.body) << label << ": the whole record is an answer";
+            }
+        }
+    }
+}
+
 // ---- camera lists ----
 
 namespace {
@@ -536,9 +576,9 @@ TEST_F(Programs, CameraListsPrintAsTheControllerHoldsThem)
 
 namespace {
 
-std::string settingsWith(const std::string &member, const char *value)
+std::string settingsWith(const std::string &member, const char *value, const std::string &base = kSettingsBody)
 {
-    cJSON *doc = cJSON_Parse(kSettingsBody);
+    cJSON *doc = cJSON_Parse(base.c_str());
     if (value == nullptr) {
         cJSON_DeleteItemFromObjectCaseSensitive(doc, member.c_str());
     } else {
@@ -608,6 +648,31 @@ TEST_F(Programs, SettingsAreCheckedBeforeTheyAreSent)
     EXPECT_EQ(info.settingInfo.panSpeedGrade, 5);
     EXPECT_EQ(info.settingInfo.presetSpeedGrade, 9);
     EXPECT_EQ(info.oemMac, 1);
+
+    // The word tests look at the whole text, not at its first 63 characters.
+    const std::string pad(70, 'x');
+    std::string longTexts = settingsWith("networkType", (pad + "DHCP").c_str());
+    for (const char *member : {"sound", "oemMac"}) {
+        longTexts = settingsWith(member, (pad + "ON").c_str(), longTexts);
+    }
+    longTexts = settingsWith("language", (pad + "CN").c_str(), longTexts);
+    StandIn whole;
+    whole.requestMode = REQ_OK;
+    ASSERT_TRUE(whole.start());
+    expectBody(curl("cgi_set_system_settings", "", "admin:admin", json(longTexts)), result(0), "long texts");
+    ASSERT_EQ(requests(whole).size(), 1u);
+    info = payloadAs<CgiSystemInfo>(requests(whole)[0]);
+    EXPECT_EQ(info.networkInfo.networkType, 0);
+    EXPECT_EQ(info.settingInfo.sound, 0);
+    EXPECT_EQ(info.settingInfo.language, 0);
+    EXPECT_EQ(info.oemMac, 1);
+
+    // The invert save tells a controller that does not answer from one that refused.
+    StandIn silent;
+    silent.requestMode = REQ_STALL;
+    ASSERT_TRUE(silent.start());
+    expectBody(curl("cgi_set_invert_tilt_pan", "", "admin:admin", json("{\"invertTilt\":1,\"invertPan\":0}")),
+               result(-3), "invert, no answer");
 
     // The MAC alone, and the other small records.
     struct Small {
@@ -1038,6 +1103,10 @@ TEST_F(Programs, ServerUpgradeReachesTheProductionService)
     const std::vector<Row> rows = {
         {"{\"server ip\":\"192.168.100.200\",\"upgrade file name\":\"keyboard_v4.bin\"}", 0,
          "type 31 length 80 server ip \"192.168.100.200\" upgrade file name \"keyboard_v4.bin\""},
+        // Strings, empty ones included, are the service's to judge.
+        {"{\"server ip\":\"\",\"upgrade file name\":\"\"}", 0, "type 31 length 80 server ip \"\" upgrade file name \"\""},
+        {"{\"server ip\":\"10.0.0.1\",\"upgrade file name\":\"\"}", 0,
+         "type 31 length 80 server ip \"10.0.0.1\" upgrade file name \"\""},
         {"{\"server ip\":\"192.168.100.2001\",\"upgrade file name\":\"a.bin\"}", -1, ""},
         {"{\"server ip\":\"10.0.0.1\",\"upgrade file name\":\"" + std::string(64, 'f') + "\"}", -1, ""},
         {"{\"server ip\":\"10.0.0.1\",\"upgrade file name\":\"a.bin\\nrm\"}", -1, ""},

@@ -135,6 +135,23 @@ TEST_F(RoundTrip, Users)
     ASSERT_NE(eve, nullptr);
     EXPECT_EQ(text(eve, "permission"), "admin");
     cJSON_Delete(list);
+    // The only admin made a guest is refused, web.xml unchanged; with another admin it is not.
+    const std::string before = harness::readFile(PATH_WEB_XML);
+    expectBody(curl("cgi_modify_users", "", "admin:admin",
+                    json("{\"data\":[{\"id\":1,\"username\":\"admin\",\"permission\":\"guest\"},{\"id\":" +
+                         std::to_string(id) + ",\"username\":\"eve\",\"permission\":\"guest\"}]}")),
+               result(-1), "no admin left");
+    EXPECT_EQ(harness::readFile(PATH_WEB_XML), before);
+    expectBody(curl("cgi_modify_users", "", "eve:first",
+                    json("{\"data\":[{\"id\":1,\"username\":\"admin\",\"permission\":\"guest\"}]}")),
+               result(0), "eve stays admin");
+    expectRefused(curl("cgi_get_users", "", "admin:admin"), "admin is a guest now");
+    expectBody(curl("cgi_modify_users", "", "eve:first",
+                    json("{\"data\":[{\"id\":" + std::to_string(id) + ",\"username\":\"eve\",\"permission\":\"guest\"}]}")),
+               result(-1), "the last admin");
+    expectBody(curl("cgi_modify_users", "", "eve:first",
+                    json("{\"data\":[{\"id\":1,\"username\":\"admin\",\"permission\":\"admin\"}]}")),
+               result(0), "admin again");
     // Deleted, the user is gone and cannot log in.
     expectBody(curl("cgi_del_users", "id=" + std::to_string(id)), result(0), "delete");
     list = read("cgi_get_users");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cgi/LoginThrottle.h"
 #include "status/CgiPayloads.h"
 #include "store/WebUserXml.h"
 #include "tests/cgi/WebHarness.h"
@@ -62,6 +63,44 @@ TEST_F(Web, RealControllerLogsInUsersAndRefusesTheRest)
     EXPECT_EQ(log.find("look"), std::string::npos);
 }
 
+TEST_F(Web, GuessedPasswordsAreThrottledPerAddressAndName)
+{
+    harness::Unit unit;
+    ASSERT_TRUE(unit.startLinks());
+    ASSERT_TRUE(unit.start());
+    auto sleepUntil = [](long long at) {
+        long long left = at - nowMs();
+        if (left > 0) {
+            usleep(static_cast<useconds_t>(left) * 1000);
+        }
+    };
+    auto expectTurnedAway = [](const Response &r, const std::string &label) {
+        EXPECT_EQ(r.status, 429) << label;
+        EXPECT_TRUE(r.wellFormed) << label;
+        int retry = atoi(headerValue(r.headers, "retry-after").c_str());
+        EXPECT_GE(retry, 1) << label << "\n" << r.headers;
+        EXPECT_LE(retry, 2) << label;
+        EXPECT_EQ(r.body, result(-1)) << label;
+    };
+    for (int i = 0; i < LOGIN_FREE_FAILURES; i++) {
+        expectRefused(curl("cgi_probe_user", "", "admin:guess" + std::to_string(i)), "free failure");
+    }
+    long long lastFailure = nowMs();
+    expectTurnedAway(curl("cgi_probe_user", "", "admin:guess3"), "within a second of the third");
+    sleepUntil(lastFailure + 1300);
+    expectRefused(curl("cgi_probe_user", "", "admin:guess4"), "checked after the delay");
+    lastFailure = nowMs();
+    // The right password is turned away unchecked too, while the owner elsewhere logs in at once.
+    expectTurnedAway(curl("cgi_probe_user", "", "admin:admin"), "right password in the delay");
+    Response owner = curl("cgi_probe_user", "", "admin:admin", {"--interface", "127.0.0.2"});
+    expectBody(owner, result(0), "another address");
+    EXPECT_LT(owner.ms, 3000);
+    // After the delay the right password is checked again and clears the count.
+    sleepUntil(lastFailure + 2300);
+    expectBody(curl("cgi_probe_user", "", "admin:admin"), result(0), "after the delay");
+    expectRefused(curl("cgi_probe_user", "", "admin:guess5"), "counted from zero again");
+}
+
 // ---- against the scripted stand-in ----
 
 TEST_F(Web, EveryFailureOfTheRequestGivesOneWellFormedResponse)
@@ -107,7 +146,7 @@ TEST_F(Web, ALoginThatStallsEndsInOneResponseAndNoRequest)
 
 TEST_F(Web, OnlyAWholeGrantingLoginAnswerLetsTheRequestThrough)
 {
-    for (LoginMode mode : {LOGIN_SHORT_RECORD, LOGIN_SUCCESS_WITHOUT_PERMISSION}) {
+    for (LoginMode mode : {LOGIN_SHORT_RECORD, LOGIN_SUCCESS_WITHOUT_PERMISSION, LOGIN_REFUSED_WITH_ADMIN}) {
         StandIn standIn;
         standIn.loginMode = mode;
         ASSERT_TRUE(standIn.start());
@@ -129,6 +168,10 @@ TEST_F(Web, NothingReachesTheControllerWithoutTheRightUser)
     for (const std::string &h : badHeaders) {
         expectRefused(curl("cgi_probe_user", "", "", {"-H", h}), h);
     }
+    // A name as long as its field leaves no room for its end; credentials that decode to exactly the
+    // decoder's buffer leave none for the terminating zero.
+    expectRefused(curl("cgi_probe_user", "", std::string(32, 'n') + ":admin"), "name of 32 characters");
+    expectRefused(curl("cgi_probe_user", "", "a:" + std::string(126, 'p')), "128 bytes decoded");
     EXPECT_TRUE(standIn.types().empty()) << "a refused request sends nothing";
     // A guest passes the login but may not change anything; the request itself is never sent.
     expectRefused(curl("cgi_probe_admin", "", "viewer:look"), "guest changes");

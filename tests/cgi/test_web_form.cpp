@@ -108,6 +108,8 @@ TEST(WebForm, BodyLengthTable)
         {"negative", "a=1", "-3", -1},
         {"10^12 refused before reading", "a=1", "1000000000000", -1},
         {"above the limit", "a=1", "262145", -1},
+        {"a whole body one byte above the limit", "a=" + std::string(WEB_FORM_BODY_LIMIT - 1, 'x'), nullptr, -1},
+        {"a whole body of the limit", "a=" + std::string(WEB_FORM_BODY_LIMIT - 2, 'x'), nullptr, 0},
         {"absent reads no body", "a=1", "", 0},
     };
     for (const Case &c : cases) {

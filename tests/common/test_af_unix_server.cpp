@@ -125,11 +125,14 @@ protected:
     std::atomic<int> mLoopResult{99};
 };
 
-// One client's whole exchange: what it sends, and the total the callback must see (0: none).
+// One client's whole exchange: what it sends, and the total the callback must see (0: none). A
+// refused client is closed by the server once it ends its side, or at once when the header alone
+// refuses it.
 struct ServerCase {
     const char *label;
     std::function<void(int fd, int headerLen)> sendFn;
     std::function<int(int headerLen)> expectedTotal;
+    bool closedAtOnce = false;
 };
 
 TEST_P(AfUnixServerTest, EveryClientIsHandledOnceWhole)
@@ -178,6 +181,12 @@ TEST_P(AfUnixServerTest, EveryClientIsHandledOnceWhole)
              writeBytes(fd, m.data(), m.size());
          },
          [](int) { return 0; }},
+        {"length field 8, within the header",
+         [](int fd, int h) {
+             auto m = message(h, 8, 0);
+             writeBytes(fd, m.data(), m.size());
+         },
+         [](int) { return 0; }, true},
         {"short header then close", [](int fd, int h) { writeBytes(fd, message(h, h, 0).data(), 8); },
          [](int) { return 0; }},
         {"payload cut short then close",
@@ -195,7 +204,7 @@ TEST_P(AfUnixServerTest, EveryClientIsHandledOnceWhole)
         ASSERT_GE(fd, 0) << c.label;
         c.sendFn(fd, h);
         int want = c.expectedTotal(h);
-        if (want == 0) {
+        if (want == 0 && !c.closedAtOnce) {
             shutdown(fd, SHUT_WR); // ends what the client sends: the server must close without a call
         }
         int answer = readAnswer(fd, 3000);

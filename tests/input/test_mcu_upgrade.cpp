@@ -399,6 +399,8 @@ const FaultCase FAULT_CASES[] = {
     {"VersionAnswersNeverCame", false, "set answers off", 40, "MCU Version not answered", true, "ok 0", "ok app"},
     {"AnotherBootLoaderVersion", true, "set bootversion 0x22", 40, "check fail", true, "ok 2 ident get", "ok boot"},
     {"OversizedGetAnswer", true, "set getlen 64", 40, "check fail", true, "ok 2 ident get", "ok boot"},
+    // 14 commands: the count points at byte 16, one past the 16 bytes read; the ACK is the 17th.
+    {"GetAnswerAckOnePastTheRead", true, "set getlen 14", 40, "check fail", true, "ok 2 ident get", "ok boot"},
     {"AnotherMicrocontrollerType", true, "set boottype 0x1B", 40, "IAP Version not matched", true,
      "ok 3 ident get gettype", "ok boot"},
     {"SynchronisationRefused", true, "fault nack ident", 40, "is not ACK", true, "ok 2 ident nack:ident", "ok boot"},

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -138,6 +139,15 @@ struct DhcpServer {
 
 const std::regex kLeased("192\\.168\\.5\\.10[0-9]");
 
+// A DHCP client of the test's own in place of the sandbox's udhcpc (first on PATH): a script of body.
+bool standInDhcpClient(const std::string &body)
+{
+    const std::string path = "/mnt/standin/bin/udhcpc";
+    const std::string next = path + ".next";
+    return harness::writeFile(next, "#!/bin/sh\n" + body + "\n") && chmod(next.c_str(), 0755) == 0 &&
+           rename(next.c_str(), path.c_str()) == 0;
+}
+
 } // namespace
 
 TEST(NetworkSandbox, CableOutAtStartThenInPulledAndInAgain)
@@ -205,6 +215,41 @@ TEST(NetworkSandbox, DhcpWithoutServerFails)
     network.deinit();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     EXPECT_EQ(log.countOf(NETWORK_EVENT_SETUP_SUCC), 0u);
+}
+
+TEST(NetworkSandbox, DhcpIsALeaseOnlyWhenTheClientSucceededAndEth0HoldsAnAddress)
+{
+    REQUIRE_SANDBOX();
+    const struct {
+        const char *label;
+        const char *before; // run on eth0 before the set-up
+        const char *client;
+        bool oldLeaseStays; // eth0 keeps 192.168.5.180 and its default route; else it has no address
+    } rows[] = {
+        // eth0 as an earlier lease left it, address and default route: still no new lease.
+        {"client fails, eth0 keeps its old address and route", "true",
+         "ip route replace default via 192.168.5.1 dev eth0\nexit 1", true},
+        {"client succeeds but sets no address", "ip -4 addr flush dev eth0", "exit 0", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        ASSERT_EQ(system(row.before), 0);
+        ASSERT_TRUE(standInDhcpClient(row.client));
+        EventLog log;
+        Network network;
+        network.registerCallback(EventLog::onEvent, &log);
+        NetworkInfo info = wanted(NETWORK_TYPE_DHCP, "192.168.5.180");
+        ASSERT_EQ(network.init(&info, "eth0", 0), 0);
+        ASSERT_TRUE(log.waitFor(NETWORK_EVENT_SETUP_FAIL, 1, 10000)) << eth0Addresses();
+        EXPECT_EQ(log.snapshot(), (std::vector<int>{NETWORK_EVENT_SETUP_START, NETWORK_EVENT_SETUP_FAIL}));
+        network.deinit();
+        if (row.oldLeaseStays) {
+            EXPECT_NE(eth0Addresses().find("inet 192.168.5.180/24"), std::string::npos) << eth0Addresses();
+            EXPECT_NE(commandOutput("ip route show default").find("default via 192.168.5.1 dev eth0"), std::string::npos);
+        } else {
+            EXPECT_EQ(eth0Addresses(), "");
+        }
+    }
 }
 
 TEST(NetworkSandbox, StaticWithAndWithoutAnExistingDefaultRoute)

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +21,24 @@
 #include "tests/store/StoreTestUtil.h"
 
 using namespace storetest;
+
+namespace {
+// While gRecordSyncs is set, the size each regular file has when it is synced.
+std::atomic<bool> gRecordSyncs{false};
+std::mutex gSyncMutex;
+std::vector<long long> gSyncedSizes;
+} // namespace
+
+// This program's fsync notes what a file holds at the moment it is synced, then syncs it.
+extern "C" int fsync(int fd)
+{
+    struct stat st;
+    if (gRecordSyncs && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        gSyncedSizes.push_back(static_cast<long long>(st.st_size));
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 // Fills the file system of dir up to the last byte.
@@ -97,6 +117,26 @@ TEST(SettingsWriteSafety, SaveKeepsTheFileModeAndLeavesNothingBeside)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(dir.listing(), "config.xml");
+}
+
+TEST(SettingsWriteSafety, TheNewFileIsSyncedWithAllItsBytes)
+{
+    TempDir dir;
+    std::string path = dir.file("config.xml");
+    ASSERT_TRUE(writeFile(path, readFile(factoryFile("param/config/config.xml"))));
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        gSyncedSizes.clear();
+    }
+    gRecordSyncs = true;
+    int rc = xmlModifySound(path.c_str(), 1);
+    gRecordSyncs = false;
+    ASSERT_EQ(rc, 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    std::lock_guard<std::mutex> lock(gSyncMutex);
+    // Bytes still in the stream's buffer at the sync would reach the flash only after it.
+    EXPECT_EQ(gSyncedSizes, std::vector<long long>{static_cast<long long>(st.st_size)});
 }
 
 TEST(SettingsWriteSafety, ConcurrentSavesOfDifferentLeavesLoseNone)

@@ -318,6 +318,16 @@ TEST_F(WebUsers, DeleteKeepsAccountOneAndTheDeletedIds)
     EXPECT_EQ(verify("admin", "secret"), 0);
     EXPECT_EQ(xmlDelUser(path.c_str(), 0, one), -1);
     EXPECT_EQ(xmlDelUser(path.c_str(), 1, nullptr), -1);
+
+    // Account 1 a guest: the only admin left is not deleted, whoever else remains.
+    use({{1, "admin", kSecretHash, "guest"}, {2, "bob", kSecretHash, "admin"}, {3, "carol", kSecretHash, "guest"}});
+    const std::string guestOne = readFile(path);
+    const int onlyAdmin[] = {2};
+    EXPECT_EQ(xmlDelUser(path.c_str(), 1, onlyAdmin), -1);
+    EXPECT_EQ(readFile(path), guestOne);
+    const int guest[] = {3};
+    EXPECT_EQ(xmlDelUser(path.c_str(), 1, guest), 0);
+    EXPECT_EQ(listedText(), "1:admin:guest 2:bob:admin");
 }
 
 TEST_F(WebUsers, Modify)
@@ -360,6 +370,8 @@ TEST_F(WebUsers, Modify)
         {"password with a blank", {record(3, "bob", "a b", "guest")}, -1},
         {"invalid permission", {record(3, "bob", "", "Guest")}, -1},
         {"bad record after a good one", {record(1, "admin", "x", "admin"), record(3, "bob", "", "")}, -1},
+        {"the only admin made a guest", {record(1, "root", "", "guest")}, -1},
+        {"both made guests", {record(3, "bob", "", "guest"), record(1, "root", "", "guest")}, -1},
     };
     for (const auto &c : refused) {
         EXPECT_EQ(xmlModifyUser(path.c_str(), static_cast<int>(c.records.size()), c.records.data()), c.expected)
@@ -367,6 +379,10 @@ TEST_F(WebUsers, Modify)
         EXPECT_EQ(readFile(path), changed) << c.label << ": the file is unchanged";
     }
     EXPECT_EQ(xmlModifyUser(path.c_str(), 0, &newPassword), -1);
+    // The admin may move to another account within one change.
+    const UserRecord swapped[] = {record(1, "root", "", "guest"), record(3, "bob", "", "admin")};
+    ASSERT_EQ(xmlModifyUser(path.c_str(), 2, swapped), 0);
+    EXPECT_EQ(listedText(), "1:root:guest 3:bob:admin");
 
     // A legacy empty password element takes a new password as its text.
     use({{1, "admin", nullptr, "admin"}});
@@ -424,4 +440,17 @@ TEST_F(WebUsers, ItemNestedInALeafIsNoAccount)
     EXPECT_EQ(verify("mallory", "pw2"), 0) << "the account item 3 changed, not the nested one";
     EXPECT_EQ(verify("bob", "pw"), 0);
     EXPECT_EQ(countOf(readFile(path), "<item id=\"3\">"), 2u);
+}
+
+// Found by fuzzing: the login stops at an account whose name leaf is empty, so an account added after
+// it could never log in. The add is refused and the file left as it was.
+TEST_F(WebUsers, AnAddThatWouldNotLogInIsRefused)
+{
+    std::string xml = webXml({{1, "admin", kSecretHash, "admin"}, {2, "bob", kSecretHash, "guest"}});
+    xml = replaceOnce(xml, "<username>bob</username>", "<username></username>");
+    ASSERT_TRUE(writeFile(path, xml));
+    UserRecord eve = record(0, "eve", "pw", "guest");
+    EXPECT_EQ(xmlAddUser(path.c_str(), 1, &eve), -1);
+    EXPECT_EQ(readFile(path), xml);
+    EXPECT_EQ(verify("eve", "pw"), -1);
 }

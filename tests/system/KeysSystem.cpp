@@ -91,24 +91,32 @@ pid_t startPelcoCamera(const std::string &record)
     return camera;
 }
 
-pid_t startSlowViscaCamera(const std::string &record, int lateMs)
+pid_t startSerialViscaCamera(const std::string &record, const std::vector<std::string> &simArgs)
 {
     if (runSql(DEVICES_DB, "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, BAUDRATE, "
                            "NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) "
                            "VALUES ('192.168.5.171', 1259, '554', 1, 9600, 'onvif', 'visca', 1, 'ip');") != "" ||
         !replaceInFile(CONFIG_XML, "<activeInterface>NETWORK</activeInterface>",
-                       "<activeInterface>ANALOG</activeInterface>") ||
-        !replaceInFile(CONFIG_XML, "<viscaResponse>DISABLE</viscaResponse>", "<viscaResponse>ENABLE</viscaResponse>")) {
+                       "<activeInterface>ANALOG</activeInterface>")) {
         return -1;
     }
-    pid_t camera = startProcess({buildDir() + "/sim/visca/visca_sim", "--transport", "pty", "--link", "/dev/ttyAMA1",
-                                 "--record", record, "--reply", "slow", "--late-ms", std::to_string(lateMs)},
-                                "/tmp/visca_sim.out");
+    std::vector<std::string> argv = {buildDir() + "/sim/visca/visca_sim", "--transport", "pty", "--link", "/dev/ttyAMA1",
+                                     "--record", record};
+    argv.insert(argv.end(), simArgs.begin(), simArgs.end());
+    pid_t camera = startProcess(argv, "/tmp/visca_sim.out");
     if (camera > 0 && !waitForPath("/dev/ttyAMA1", 3000)) {
         stopProcess(camera);
         return -1;
     }
     return camera;
+}
+
+pid_t startSlowViscaCamera(const std::string &record, int lateMs)
+{
+    if (!replaceInFile(CONFIG_XML, "<viscaResponse>DISABLE</viscaResponse>", "<viscaResponse>ENABLE</viscaResponse>")) {
+        return -1;
+    }
+    return startSerialViscaCamera(record, {"--reply", "slow", "--late-ms", std::to_string(lateMs)});
 }
 
 bool KeysUnit::start(int connections)

@@ -49,7 +49,10 @@ std::string knobPress(int number, int state);
 // receiver simulator on /dev/ttyAMA1, which records every frame in record. Its pid, or -1 when the
 // camera could not be set up.
 pid_t startPelcoCamera(const std::string &record);
-// The same for a VISCA camera on the serial line that completes every command lateMs late, with the
+// The same for a VISCA camera (onvif on the network side, address 1, 9600 baud) answered by the VISCA
+// camera simulator on /dev/ttyAMA1, started with the extra arguments simArgs. The pid, or -1.
+pid_t startSerialViscaCamera(const std::string &record, const std::vector<std::string> &simArgs = {});
+// A VISCA camera on the serial line that completes every command lateMs late, with the
 // unit waiting for completions (viscaResponse on); its record at record. The pid, or -1.
 pid_t startSlowViscaCamera(const std::string &record, int lateMs);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/lcd/LcdPanelFile.h"
+#include "tests/system/FieldTyping.h"
 
 using namespace harness;
 
@@ -113,31 +114,8 @@ void PanelKeysTest::toRow(int target)
 
 void PanelKeysTest::type(const char *keys)
 {
-    for (const char *k = keys; *k; k++) {
-        if (*k == 'R') {
-            deflect(JOY_RIGHT);
-            usleep(100 * 1000);
-            continue;
-        }
-        // One key at a time, each seen on the line before the next: the unit drops keys that wait
-        // longer than 600 ms, which a loaded machine can make a key do; such a key is sent again.
-        // The screen must have settled first, or a page still being drawn passes for the key's echo.
-        std::string before = grid();
-        for (int settle = 0; settle < 20; settle++) {
-            usleep(150 * 1000);
-            std::string now = grid();
-            if (now == before) {
-                break;
-            }
-            before = now;
-        }
-        for (int attempt = 0; attempt < 3; attempt++) {
-            press(KEY_DIGITS[*k - '0']);
-            if (waitFor([&] { return grid() != before; }, 1500)) {
-                break;
-            }
-        }
-    }
+    typeIntoField(
+        keys, [&] { return grid(); }, [&](int digit) { press(KEY_DIGITS[digit]); }, [&] { deflect(JOY_RIGHT); });
 }
 
 void PanelKeysTest::openSettings()

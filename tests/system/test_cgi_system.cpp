@@ -270,6 +270,143 @@ TEST_F(CgiSystem, CraftedBackupsChangeNothingOutsideTheSettings)
     }
 }
 
+// Backups whose files are well formed but that the unit's own readers refuse or cannot use. Each comes
+// beside a good config.xml: a refused file refuses the whole import, the log names the file and says
+// why, and nothing on the flash changes. The accepted ones are what the unit itself writes or repairs at
+// start, and the running unit reads the camera list they bring.
+TEST_F(CgiSystem, ImportTakesOnlyFilesTheUnitCanReadAndUse)
+{
+    const std::string vc = "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, BAUDRATE, "
+                           "NETWORK_DEVICE_TYPE, ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) ";
+    auto camera = [&](const std::string &ip, const std::string &channel) {
+        return vc + "VALUES (" + ip + ", 1259, '554', 1, 9600, 'visca udp', 'visca', " + channel + ", 'ip');";
+    };
+    auto rows = [&](int n) {
+        return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(n) +
+               ") " + vc + "SELECT '192.168.5.171', 1259, '554', 1, 9600, 'visca udp', 'visca', 1 + i % 256, 'ip' FROM n;";
+    };
+    auto db = [](const std::string &sql) {
+        return "cp /mnt/mtd/param/config/devices.db devices.db && sqlite3 devices.db \"" + sql + "\"";
+    };
+    auto xml = [](const char *name, const std::string &sedScript) {
+        return std::string("cp /mnt/mtd/param/config/") + name + " " + name + " && sed -i '" + sedScript + "' " + name;
+    };
+    const std::string mac = "echo '<?xml version=\"1.0\" encoding=\"UTF-8\"?><content><mac>%s</mac></content>' > mac.xml";
+    auto macXml = [&](const char *value) {
+        std::string m = mac;
+        return m.replace(m.find("%s"), 2, value);
+    };
+    const std::string cctv = "CREATE TABLE CCTV_DEVICES (ID INTEGER PRIMARY KEY, IP TEXT, CTRL_PORT INTEGER, "
+                             "CTRL_USERNAME TEXT, CTRL_PASSWORD TEXT, CHANNEL INTEGER%s, ADDRESS INTEGER, "
+                             "BAUDRATE INTEGER, DOMAIN_TYPE TEXT, DEVICE_TYPE TEXT);";
+    std::string withCheck = cctv;
+    withCheck.replace(withCheck.find("%s"), 2, " CHECK (CHANNEL > 0)");
+    // The table of an older firmware: the columns up to DOMAIN_TYPE, which start-up completes.
+    const std::string older = "DROP TABLE VIDEO_CONFERENCE_DEVICES; CREATE TABLE VIDEO_CONFERENCE_DEVICES (ID INTEGER "
+                              "PRIMARY KEY, IP TEXT, CTRL_PORT INTEGER, RTSP_PORT TEXT, CTRL_USERNAME TEXT, "
+                              "CTRL_PASSWORD TEXT, RTSP_USERNAME TEXT, RTSP_PASSWORD TEXT, RTSP_URL TEXT, ADDRESS "
+                              "INTEGER, BAUDRATE INTEGER, NETWORK_DEVICE_TYPE TEXT, ANALOG_DEVICE_TYPE TEXT, CHANNEL "
+                              "INTEGER, DOMAIN_TYPE TEXT);";
+
+    struct Case {
+        const char *what;
+        const char *name;  // the file beside config.xml
+        std::string make;  // shell text run in the directory of the backup's files
+        const char *why;   // in the check's line of the log; null: the import is taken
+        int cameras;       // taken: the camera list the running unit reads (-1: read only after a start)
+    } cases[] = {
+        {"CHECK constraint", "devices.db", db("DROP TABLE CCTV_DEVICES; " + withCheck),
+         "CCTV_DEVICES is not declared as the shipped table: 'CHECK'", 0},
+        {"camera table of one column", "devices.db",
+         db("DROP TABLE VIDEO_CONFERENCE_DEVICES; CREATE TABLE VIDEO_CONFERENCE_DEVICES (ID INTEGER PRIMARY KEY);"),
+         "differs from the shipped IP in its name", 0},
+        {"an index of its own", "devices.db", db("CREATE INDEX byIp ON CCTV_DEVICES (IP);"),
+         "holds the index 'byIp' of table 'CCTV_DEVICES'", 0},
+        {"a trigger", "devices.db",
+         db("CREATE TRIGGER t AFTER INSERT ON CCTV_DEVICES BEGIN DELETE FROM CCTV_DEVICES; END;"), "holds the trigger 't'", 0},
+        {"channel -7", "devices.db", db(camera("'192.168.5.171'", "-7")),
+         "row ID 1 of VIDEO_CONFERENCE_DEVICES fails the record check of its store", 0},
+        {"channel 2147483647", "devices.db", db(camera("'192.168.5.171'", "2147483647")),
+         "row ID 1 of VIDEO_CONFERENCE_DEVICES fails the record check of its store", 0},
+        {"IP of 10000 characters", "devices.db", db(camera("printf('%.*c', 10000, '1')", "3")),
+         "row ID 1 of VIDEO_CONFERENCE_DEVICES: IP has 10000 bytes, more than the 63 of its field", 0},
+        {"IP with a zero byte", "devices.db", db(camera("'192.168.5.1' || char(0) || '7'", "3")),
+         "row ID 1 of VIDEO_CONFERENCE_DEVICES: IP holds a zero byte", 0},
+        {"ID beyond the record's", "devices.db",
+         db("INSERT INTO CCTV_DEVICES (ID, IP, CTRL_PORT, CHANNEL, DEVICE_TYPE, DOMAIN_TYPE) VALUES (4294967301, "
+            "'192.168.5.9', 80, 2, 'onvif', 'ip');"),
+         "row ID 4294967301 of CCTV_DEVICES: the record cannot hold that ID", 0},
+        {"50000 rows", "devices.db", db(rows(50000)), "VIDEO_CONFERENCE_DEVICES holds 50000 rows, more than 512", 0},
+        {"513 rows", "devices.db", db(rows(513)), "holds 513 rows, more than 512", 0},
+        {"CCTV row of no known type", "devices.db",
+         db("INSERT INTO CCTV_DEVICES (IP, CTRL_PORT, CHANNEL, DEVICE_TYPE) VALUES ('192.168.5.9', 80, 2, 'visca');"),
+         "row ID 1 of CCTV_DEVICES has a DEVICE_TYPE that no store reads", 0},
+        {"ONVIF row on channel 300", "devices.db",
+         db("INSERT INTO CCTV_DEVICES (IP, CTRL_PORT, CHANNEL, DEVICE_TYPE) VALUES ('192.168.5.9', 80, 300, 'onvif');"),
+         "row ID 1 of CCTV_DEVICES has the channel 300, outside 1..256", 0},
+        {"config.xml with a DOCTYPE and an entity", "config.xml",
+         "sed -i -e '1a <!DOCTYPE content [<!ENTITY dns \"1.0.0.1\">]>' -e 's,<dns2>1.0.0.1</dns2>,<dns2>\\&dns;</dns2>,' "
+         "config.xml",
+         "config.xml: it does not load as the unit loads its XML files", 0},
+        {"config.xml without a grade", "config.xml", "sed -i '/panSpeedGrade/d' config.xml",
+         "config.xml: its keyboard settings (systemInfo) do not read", 0},
+        {"only account with the permission root", "web.xml", xml("web.xml", "s,>admin</permission>,>root</permission>,"),
+         "web.xml: it holds no valid account", 0},
+        {"only account a guest", "web.xml", xml("web.xml", "s,>admin</permission>,>guest</permission>,"),
+         "web.xml: no account has the admin permission", 0},
+        {"broadcast MAC", "mac.xml", macXml("FF:FF:FF:FF:FF:FF"), "mac.xml: it holds no MAC of one unicast interface", 0},
+        {"multicast MAC", "mac.xml", macXml("01:00:5e:00:00:01"), "mac.xml: it holds no MAC of one unicast interface", 0},
+        {"zero MAC", "mac.xml", macXml("00:00:00:00:00:00"), "mac.xml: it holds no MAC of one unicast interface", 0},
+        {"button 3 of 5 unreadable", "custom_button.xml",
+         xml("custom_button.xml", "0,/<button3>/s,<button3>,<buttonX>,;0,/<\\/button3>/s,</button3>,</buttonX>,"),
+         "custom_button.xml: button 3 of 5 does not read", 0},
+
+        {"512 rows", "devices.db", db(rows(512)), nullptr, 512},
+        {"IP of 63 characters", "devices.db", db(camera("printf('%.*c', 63, '1')", "3")), nullptr, 1},
+        {"camera table of an older firmware", "devices.db", db(older + " " + camera("'192.168.5.171'", "3")), nullptr, -1},
+        {"config.xml of an older firmware", "config.xml", "sed -i '/invertPan\\|disableFocus\\|joystickbuttom/d' config.xml",
+         nullptr, 0},
+        {"unicast MAC", "mac.xml", macXml("00:84:12:23:34:5a"), nullptr, 0},
+    };
+    ASSERT_TRUE(run("mkdir -p /tmp/upload"));
+    const std::string before = readFile(kConfig);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(kConfig, before));
+        ASSERT_TRUE(run("rm -rf /tmp/hostile && mkdir /tmp/hostile && cd /tmp/hostile && cp " + kConfig +
+                        " config.xml && sed -i 's,<dns2>8.8.4.4</dns2>,<dns2>1.0.0.1</dns2>,' config.xml"));
+        ASSERT_TRUE(run("cd /tmp/hostile && " + c.make)) << c.make;
+        std::string beside = strcmp(c.name, "config.xml") == 0 ? "" : c.name;
+        ASSERT_TRUE(run("cd /tmp/hostile && tar -czf /tmp/upload/configBackup config.xml " + beside));
+        ASSERT_TRUE(run("cd /mnt/mtd && find . -type f | grep -v '^./oem/log/' | sort | xargs md5sum > /tmp/mtd.before"));
+        size_t log = readFile(APP_LOG).size();
+        size_t from = readFile(STANDIN_LOG).size();
+        EXPECT_EQ(result(ask(CGI_MSG_IMPORT_CONFIG)), "1/0");
+        ASSERT_TRUE(waitForText(STANDIN_LOG, "reboot\n", 8000, from));
+        ASSERT_TRUE(run("cd /mnt/mtd && find . -type f | grep -v '^./oem/log/' | sort | xargs md5sum > /tmp/mtd.after"));
+        std::string said = readFile(APP_LOG).substr(log);
+        if (c.why != nullptr) {
+            EXPECT_TRUE(run("cmp /tmp/mtd.before /tmp/mtd.after")) << "nothing is replaced";
+            EXPECT_NE(said.find(std::string("import.sh: ") + c.name + " does not pass its check"), std::string::npos)
+                << said;
+            EXPECT_NE(said.find(std::string("settings_check: ") + c.name + ": "), std::string::npos) << said;
+            EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(readFile(std::string(PATH_CONFIG_DIR "/") + c.name), readFile(std::string("/tmp/hostile/") + c.name));
+            EXPECT_EQ(xmlLeaf(readFile(kConfig), "dns2"), "1.0.0.1");
+            EXPECT_EQ(said.find("import.sh"), std::string::npos) << said;
+            if (c.cameras >= 0) {
+                Answer list = ask(CGI_MSG_GET_DEVICES);
+                EXPECT_EQ(result(list), "1/0");
+                EXPECT_EQ(list.payload.size(), c.cameras * sizeof(DeviceInfo));
+            }
+        }
+        ASSERT_TRUE(run("cp /mnt/mtd/param/default/devices.db /mnt/mtd/param/config/devices.db && "
+                        "cp /mnt/mtd/param/default/mac.xml /mnt/mtd/param/default/web.xml "
+                        "/mnt/mtd/param/default/custom_button.xml /mnt/mtd/param/config/"));
+    }
+}
+
 TEST_F(CgiSystem, UpgradeNamesAndASecondRequestWhileOneRuns)
 {
     ASSERT_TRUE(run("mkdir -p /tmp/upload /mnt/mtd/oem/update && touch /mnt/mtd/oem/update/marker"));
@@ -363,6 +500,49 @@ TEST_F(CgiSystem, SystemSettingsSaveKeepsTheDnsAndRestoresOnFailure)
     EXPECT_EQ(readFile(kFactoryConfig), brokenFactory);
     EXPECT_EQ(readFile(kFactoryMac), factoryMac);
     EXPECT_EQ(reboots(), 0u) << "the save does not restart";
+}
+
+// A config.xml in use that does not load fails the save and is replaced by the factory copy, so that
+// the next save succeeds; one that loads but lacks what the save needs stays byte for byte (above).
+TEST_F(CgiSystem, SettingsSaveRecoversAConfigThatDoesNotLoad)
+{
+    CgiSystemInfo info = record<CgiSystemInfo>(ask(CGI_MSG_GET_SYSTEM_SETTINGS));
+    ASSERT_EQ(strlen(info.networkInfo.mac), 17u);
+    const std::string good = readFile(kConfig);
+    ASSERT_TRUE(replaceInFile(kFactoryConfig, "<panSpeedGrade>24</panSpeedGrade>", "<panSpeedGrade>9</panSpeedGrade>"));
+    const std::string factory = readFile(kFactoryConfig);
+    std::string doctype = good;
+    doctype.insert(doctype.find("<content>"), "<!DOCTYPE content [<!ENTITY dns \"8.8.4.4\">]>\n");
+    doctype.replace(doctype.find("<dns2>8.8.4.4</dns2>"), 20, "<dns2>&dns;</dns2>");
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"DOCTYPE with an entity", doctype},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"a zero byte", good.substr(0, 60) + std::string(1, '\0') + good.substr(60)},
+        {"empty", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(kConfig, c.text));
+        size_t log = readFile(APP_LOG).size();
+        info.settingInfo.zoomSpeedGrade = 3;
+        EXPECT_EQ(result(ask(CGI_MSG_SET_SYSTEM_SETTINGS, &info, sizeof(info))), "0/-237");
+        EXPECT_EQ(readFile(kConfig), factory);
+        EXPECT_NE(readFile(APP_LOG).find("config.xml cannot be loaded: the factory copy replaces it", log),
+                  std::string::npos);
+        EXPECT_EQ(result(ask(CGI_MSG_SET_SYSTEM_SETTINGS, &info, sizeof(info))), "1/0");
+        EXPECT_EQ(xmlLeaf(readFile(kConfig), "zoomSpeedGrade"), "3");
+        EXPECT_EQ(xmlLeaf(readFile(kConfig), "panSpeedGrade"), std::to_string(info.settingInfo.panSpeedGrade));
+        ASSERT_TRUE(writeFile(kFactoryConfig, factory));
+    }
+    // The factory copy does not load either: nothing is replaced.
+    ASSERT_TRUE(writeFile(kConfig, doctype));
+    ASSERT_TRUE(writeFile(kFactoryConfig, "<content>"));
+    EXPECT_EQ(result(ask(CGI_MSG_SET_SYSTEM_SETTINGS, &info, sizeof(info))), "0/-237");
+    EXPECT_EQ(readFile(kConfig), doctype);
+    EXPECT_NE(readFile(APP_LOG).find("config.xml cannot be loaded, nor its factory copy"), std::string::npos);
 }
 
 TEST_F(CgiSystem, NetworkVersionSwitchesMacAndSerialNumber)

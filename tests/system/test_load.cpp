@@ -67,6 +67,13 @@ void request(const char *path, const void *header, size_t headerLen, const void 
     close(fd);
 }
 
+// How far a load test got, at once: a run that a failure or the time limit cuts short still shows it.
+void reached(const char *what, int done, int total)
+{
+    printf("%d of %d %s\n", done, total, what);
+    fflush(stdout);
+}
+
 int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status); }
 
 // A Pelco-D camera on the serial line: its commands are written and never waited for, so no camera
@@ -148,6 +155,7 @@ TEST_F(LoadRelease, SigintWhileWebDisplayAndKeypadRunEndsInOrder)
         EXPECT_EQ(exitCode(status), 0);
         EXPECT_LE(took, 10000);
         releaseMs.push_back(took);
+        reached("releases", run + 1, runs);
     }
     std::sort(releaseMs.begin(), releaseMs.end());
     long long median = releaseMs[releaseMs.size() / 2];
@@ -179,6 +187,9 @@ TEST(LoadStops, EveryMoveIsFollowedByItsStopOnTheWire)
         usleep(std::uniform_int_distribution<int>(0, 60)(random) * 1000);
         ASSERT_TRUE(unit.send(joy(JOY_CENTER, 0)));
         usleep(std::uniform_int_distribution<int>(20, 60)(random) * 1000);
+        if ((i + 1) % 100 == 0 || i + 1 == sequences) {
+            reached("sequences", i + 1, sequences);
+        }
     }
 
     // Pan-tilt drives on the wire (81 01 06 01 VV WW 0x 0y FF); the stop has 03 03 as direction.

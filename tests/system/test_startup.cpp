@@ -6,7 +6,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -191,6 +193,50 @@ TEST(Log, GrownLogIsRotated)
     }
     ASSERT_TRUE(logged);
     EXPECT_LT(readFile(APP_LOG).size(), 32768u);
+}
+
+TEST(Log, AFloodOfJunkDatagramsStaysWithinTheBoundAndKeepsTheLinesBefore)
+{
+    Unit unit;
+    ASSERT_TRUE(unit.startLinks());
+    ASSERT_TRUE(unit.start());
+    const std::string old = std::string(APP_LOG) + ".1";
+    // The responder has joined its group once its socket answers a request.
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    struct sockaddr_in to;
+    memset(&to, 0, sizeof(to));
+    to.sin_family = AF_INET;
+    to.sin_port = htons(23702);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    struct timeval wait = {0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    bool answered = false;
+    for (int i = 0; i < 50 && !answered; i++) {
+        const char request[] = "SEARCH * CONTROLLER";
+        sendto(fd, request, sizeof(request) - 1, 0, reinterpret_cast<struct sockaddr *>(&to), sizeof(to));
+        char reply[512];
+        answered = recv(fd, reply, sizeof(reply), 0) > 0;
+    }
+    ASSERT_TRUE(answered);
+    ASSERT_NE(readFile(APP_LOG).find("controller running"), std::string::npos);
+    // 100,000 junk datagrams as fast as the socket takes them (no login needed), in bursts the
+    // responder's buffer can hold, so that most of them are read and logged.
+    for (int burst = 0; burst < 1000; burst++) {
+        for (int i = 0; i < 100; i++) {
+            sendto(fd, "junk", 4, 0, reinterpret_cast<struct sockaddr *>(&to), sizeof(to));
+        }
+        usleep(200);
+    }
+    close(fd);
+    ASSERT_TRUE(waitForText(APP_LOG, "last line repeated", 5000)) << readFile(APP_LOG).size();
+    std::string log = readFile(APP_LOG);
+    std::string older = fileExists(old) ? readFile(old) : "";
+    EXPECT_LT(log.size() + older.size(), 4u * 32768u);
+    EXPECT_NE((older + log).find("controller running"), std::string::npos) << "the lines before the flood stay";
+    EXPECT_EQ(countOf(older + log, "Unknow command"), 1u) << "the first junk line word for word, then its count";
+    unsigned long repeats = strtoul(log.c_str() + log.find("last line repeated ") + 19, nullptr, 10);
+    EXPECT_GT(repeats, 1000u);
 }
 
 TEST(Signals, ReleaseWorksWhenStartedWithSigintIgnored)

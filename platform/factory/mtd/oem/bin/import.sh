@@ -5,9 +5,10 @@
 #   - it is unpacked, bounded in size, into a private temporary directory, never in place;
 #   - only the known file names are taken (config.xml, mac.xml, web.xml, custom_button.xml, devices.db,
 #     also as "./name"); every other entry (paths, "..", absolute names, unknown names) is left out;
-#   - each file taken must be a plain file and pass its check (well-formed XML with the elements the
-#     controller reads, custom_button.xml a text with its button count; a SQLite database that is intact, has the device tables and no triggers or
-#     views);
+#   - each file taken must be a plain file that the unit's own readers take, as the controller reads it
+#     (settings_check, beside this script: start-up's repairs done on a private copy, then the readers'
+#     checks; a device database of the shipped schema whose every row reads; an admin account; a
+#     unicast MAC);
 #   - when any file taken fails its check, nothing at all is replaced;
 #   - nothing of the archive is ever run.
 # Each file is replaced by a rename, so a settings file is always either the old or the new one.
@@ -18,6 +19,7 @@ backup=/tmp/upload/configBackup
 config=/mnt/mtd/param/config
 limit=16777216 # bytes of the unpacked archive
 known="config.xml mac.xml web.xml custom_button.xml devices.db"
+case "$0" in */*) checker="${0%/*}/settings_check" ;; *) checker=./settings_check ;; esac
 
 fail() {
   echo "import.sh: $*" >&2
@@ -25,6 +27,7 @@ fail() {
 }
 
 [ -f "$backup" ] && [ ! -L "$backup" ] || fail "no backup uploaded"
+[ -x "$checker" ] || fail "no $checker to check the backup with"
 work=$(mktemp -d /tmp/import.XXXXXX) || fail "no temporary directory"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/files" || fail "no temporary directory"
@@ -54,47 +57,13 @@ done < "$work/list"
 [ -s "$work/wanted" ] || fail "the backup holds no settings file"
 tar -xof "$work/backup.tar" -C "$work/files" -T "$work/wanted" 2>/dev/null || fail "the backup cannot be unpacked"
 
-xml_count() { # file xpath: the number of nodes, or nothing when the file is not well-formed
-  xmllint --nonet --noout "$1" 2>/dev/null || return 1
-  xmllint --nonet --xpath "count($2)" "$1" 2>/dev/null
-}
-
-sql() { # db query: the answer of a read-only, safe-mode sqlite3
-  sqlite3 -batch -bail -init /dev/null -safe -readonly "$1" "$2" 2>/dev/null
-}
-
-check() { # name file: 0 when the file is fit to replace the setting of that name
-  case "$1" in
-  config.xml)
-    [ "$(xml_count "$2" /content/systemConfig/network)" = 1 ] &&
-      [ "$(xml_count "$2" /content/systemConfig/systemInfo)" = 1 ] ;;
-  mac.xml)
-    [ "$(xml_count "$2" /content/mac)" = 1 ] &&
-      xmllint --nonet --xpath 'string(/content/mac)' "$2" 2>/dev/null |
-      grep -Eqx '[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}' ;;
-  web.xml)
-    [ "$(xml_count "$2" /content/userInfo)" = 1 ] &&
-      [ "$(xml_count "$2" '/content/userInfo/item[username and password and permission]')" -ge 1 ] ;;
-  custom_button.xml)
-    # Its button leaves have numeric names, which the controller's own reader takes but a strict XML
-    # parser refuses: a text file of ours with its button count is all that can be asked here.
-    [ "$(head -c 5 "$2")" = "<?xml" ] &&
-      [ "$(tr -d '\000' < "$2" | wc -c)" = "$(wc -c < "$2")" ] &&
-      [ "$(grep -Ec '^[[:space:]]*<totalButton>[0-9]+</totalButton>[[:space:]]*$' "$2")" = 1 ] ;;
-  devices.db)
-    [ "$(sql "$2" 'PRAGMA integrity_check;')" = ok ] &&
-      [ "$(sql "$2" "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('VIDEO_CONFERENCE_DEVICES', 'CCTV_DEVICES');")" = 2 ] &&
-      [ "$(sql "$2" "SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view');")" = 0 ] ;;
-  *) false ;;
-  esac
-}
-
 taken=""
 for name in $known; do
   file="$work/files/$name"
   [ -e "$file" ] || [ -L "$file" ] || continue
   [ -f "$file" ] && [ ! -L "$file" ] || fail "$name is not a plain file"
-  check "$name" "$file" || fail "$name does not pass its check"
+  # The check says why on its own line before the refusal.
+  TMPDIR="$work" "$checker" "$name" "$file" || fail "$name does not pass its check"
   taken="$taken $name"
 done
 [ -n "$taken" ] || fail "the backup holds no settings file"
