@@ -145,7 +145,7 @@ board() {
   cmake --install build-board --prefix "$PWD/build-board/flash" --strip >/dev/null
   echo "board flash tree: build-board/flash/mnt/mtd; stripped programs:"
   local f
-  for f in build-board/flash/mnt/mtd/oem/bin/ptz_keyboard build-board/flash/mnt/mtd/oem/web/cgi-bin/*; do
+  for f in build-board/flash/mnt/mtd/oem/bin/ptz_keyboard build-board/flash/mnt/mtd/oem/bin/settings_check build-board/flash/mnt/mtd/oem/web/cgi-bin/*; do
     printf '%10d  %s\n' "$(stat -c %s "$f")" "${f#build-board/flash}"
   done
 }
