@@ -26,8 +26,7 @@
 
 namespace {
 
-// Smallest requests: a header, one int32, the IP text, the address block, a record.
-const int kLenHeader = DISP_EV_HEADER_LEN;
+// Smallest requests: one int32, the IP text, the address block, a record.
 const int kLenInt = DISP_EV_HEADER_LEN + 4;
 const int kLenIp = DISP_EV_HEADER_LEN + DISP_EV_IP_TEXT_LEN;
 const int kLenStaticIp = DISP_EV_HEADER_LEN + static_cast<int>(sizeof(DispEvStaticIp));
