@@ -25,7 +25,9 @@ foreach(dir ${PTZ_BOARD_LIBDIRS})
   string(APPEND PTZ_BOARD_LINK " -L${dir} -Wl,-rpath-link,${dir}")
 endforeach()
 set(CMAKE_C_FLAGS_INIT "-mcpu=cortex-a7 ${PTZ_BOARD_INCLUDES}")
-set(CMAKE_CXX_FLAGS_INIT "-mcpu=cortex-a7 ${PTZ_BOARD_INCLUDES}")
+# -Wno-psabi: GCC notes at every vector of small records that GCC 7.1 changed how ARM passes them;
+# everything here is built by one compiler, so the note says nothing about this build.
+set(CMAKE_CXX_FLAGS_INIT "-mcpu=cortex-a7 -Wno-psabi ${PTZ_BOARD_INCLUDES}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${PTZ_BOARD_LINK}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${PTZ_BOARD_LINK}")
 
