@@ -402,6 +402,10 @@ int main(int argc, char **argv)
             ssize_t n = read(STDIN_FILENO, buf, sizeof(buf));
             if (n > 0) {
                 input.append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                // The terminal has gone (its window closed, a hang-up): it would stay readable
+                // for ever, so this is the end of the run, as Ctrl-C would be.
+                break;
             }
         }
         keypad.tick();
