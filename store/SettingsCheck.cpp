@@ -152,12 +152,18 @@ bool checkWebXml(const char *path, std::string *why)
     if (xmlGetUser(path, count, users.data()) != 0) {
         return refuse(why, "its accounts do not read");
     }
+    bool admin = false;
     for (const UserRecord &u : users) {
-        if (strcmp(u.permission, "admin") == 0) {
-            return true;
-        }
+        admin = admin || strcmp(u.permission, "admin") == 0;
     }
-    return refuse(why, "no account has the admin permission, so nobody could set the unit up again");
+    if (!admin) {
+        return refuse(why, "no account has the admin permission, so nobody could set the unit up again");
+    }
+    if (!xmlHasLoginAdmin(path)) {
+        return refuse(why, "no web login reaches an account with the admin permission, so nobody could set the "
+                           "unit up again");
+    }
+    return true;
 }
 
 bool checkCustomButtonXml(const char *path, std::string *why)

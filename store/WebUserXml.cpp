@@ -389,6 +389,39 @@ int xmlGetUser(const char *path, int count, UserRecord *out)
     return 0;
 }
 
+bool xmlHasLoginAdmin(const char *path)
+{
+    if (path == nullptr) {
+        return false;
+    }
+    UserFile file = loadUserFile(path);
+    if (file.userInfo == nullptr) {
+        return false;
+    }
+    for (mxml_node_t *item = firstAccount(file.userInfo); item != nullptr; item = nextAccount(item, file.userInfo)) {
+        AccountLeaves leaves = leavesOf(item);
+        const char *name = leaves.complete() ? xmlLeafText(leaves.username) : nullptr;
+        const char *permission = name != nullptr ? xmlLeafText(leaves.permission) : nullptr;
+        if (permission == nullptr || strcmp(permission, "admin") != 0) {
+            continue;
+        }
+        const char *stored = leafOrEmpty(item, "password");
+        // What a web login can send: a name before the first colon of the credentials, and both
+        // within the fields of the login record.
+        if (strlen(name) >= kTextLen || strchr(name, ':') != nullptr ||
+            (!isPasswordHash(stored) && strlen(stored) >= kTextLen)) {
+            continue;
+        }
+        bool stopped = false;
+        mxml_node_t *found = loginAccount(
+            file.userInfo, name, [stored](const char *t) { return strcmp(t, stored) == 0; }, &stopped);
+        if (found == item) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isUserExist(mxml_node_t *item, mxml_node_t *userInfo, const char *name)
 {
     if (item == nullptr || userInfo == nullptr || name == nullptr) {

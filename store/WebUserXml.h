@@ -27,6 +27,11 @@ int xmlGetTotalUser(const char *path, int *count);
 // Records beyond the accounts found are left as they were. 0 or -1.
 int xmlGetUser(const char *path, int count, UserRecord *out);
 
+// True when a web login can reach an account with the admin permission: its name and password fit
+// what a login sends, and the login of that name, walking the accounts in file order, neither stops
+// before it (an account without a name) nor ends at another account first.
+bool xmlHasLoginAdmin(const char *path);
+
 // True when item or one of the following accounts of userInfo has the username name; also true when
 // any argument is null, so that a caller in doubt never adds a second account of one name.
 bool isUserExist(mxml_node_t *item, mxml_node_t *userInfo, const char *name);

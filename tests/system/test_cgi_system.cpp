@@ -354,6 +354,13 @@ TEST_F(CgiSystem, ImportTakesOnlyFilesTheUnitCanReadAndUse)
          "web.xml: it holds no valid account", 0},
         {"only account a guest", "web.xml", xml("web.xml", "s,>admin</permission>,>guest</permission>,"),
          "web.xml: no account has the admin permission", 0},
+        {"admin behind an account without a name, where the login stops", "web.xml",
+         xml("web.xml", "s,<item id=\"1\">,<item id=\"9\"><username></username><password>x</password>"
+                        "<permission>guest</permission></item>&,"),
+         "web.xml: no web login reaches an account with the admin permission", 0},
+        {"admin of a name longer than a login sends", "web.xml",
+         xml("web.xml", "s,>admin</username>,>administrator-of-the-keyboard-unit</username>,"),
+         "web.xml: no web login reaches an account with the admin permission", 0},
         {"broadcast MAC", "mac.xml", macXml("FF:FF:FF:FF:FF:FF"), "mac.xml: it holds no MAC of one unicast interface", 0},
         {"multicast MAC", "mac.xml", macXml("01:00:5e:00:00:01"), "mac.xml: it holds no MAC of one unicast interface", 0},
         {"zero MAC", "mac.xml", macXml("00:00:00:00:00:00"), "mac.xml: it holds no MAC of one unicast interface", 0},
