@@ -217,15 +217,12 @@ private:
 // The rows of a query as texts (NULL as "\x01NULL", which no text of a schema is); false on failure.
 typedef std::vector<std::vector<std::string>> Rows;
 const char kNull[] = "\x01NULL";
-bool query(sqlite3 *db, const std::string &sql, Rows *rows, int bound = 0, bool bind = false)
+bool query(sqlite3 *db, const std::string &sql, Rows *rows)
 {
     rows->clear();
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
         return false;
-    }
-    if (bind) {
-        sqlite3_bind_int(stmt, 1, bound);
     }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -390,20 +387,25 @@ struct TableRows {
 bool checkTexts(sqlite3 *db, const TableRows &t, std::string *why)
 {
     for (const TextColumn &c : t.texts) {
+        // Measured as the readers get the text (UTF-8, whatever encoding the file keeps its texts in).
         // Names are this file's constants, never a value of the file under check.
-        std::string blob = std::string("CAST(") + c.name + " AS BLOB)";
-        std::string sql = "SELECT ID, length(" + blob + "), instr(" + blob + ", x'00') FROM " + t.table +
-                          " WHERE length(" + blob + ") >= ?1 OR instr(" + blob + ", x'00') > 0 ORDER BY ID LIMIT 1";
         Rows rows;
-        if (!query(db, sql, &rows, static_cast<int>(c.width), true)) {
+        if (!query(db, std::string("SELECT ID, ") + c.name + " FROM " + t.table + " ORDER BY ID", &rows)) {
             return refuse(why, std::string("the rows of ") + t.table + " do not read: " + sqlite3_errmsg(db));
         }
-        if (!rows.empty()) {
-            const std::vector<std::string> &r = rows[0];
-            std::string what = r[2] != "0" ? "holds a zero byte"
-                                           : "has " + r[1] + " bytes, more than the " + std::to_string(c.width - 1) +
-                                                 " of its field";
-            return refuse(why, "row ID " + r[0] + " of " + t.table + ": " + c.name + " " + what);
+        for (const auto &r : rows) {
+            const std::string &text = r[1];
+            if (text == kNull) {
+                continue;
+            }
+            if (text.find('\0') != std::string::npos) {
+                return refuse(why, "row ID " + r[0] + " of " + t.table + ": " + c.name + " holds a zero byte");
+            }
+            if (text.size() >= c.width) {
+                return refuse(why, "row ID " + r[0] + " of " + t.table + ": " + c.name + " has " +
+                                       std::to_string(text.size()) + " bytes, more than the " +
+                                       std::to_string(c.width - 1) + " of its field");
+            }
         }
     }
     return true;

@@ -99,3 +99,38 @@ TEST(SettingsCheck, DeviceDatabaseThatIsNoneOrDamaged)
     EXPECT_FALSE(checkDeviceDatabase(db.c_str(), sql.c_str(), &why));
     EXPECT_NE(why.find("it is no intact SQLite database"), std::string::npos) << why;
 }
+
+// A database may keep its texts in UTF-16; the readers get them as UTF-8, and that is what must fit the
+// record's fields.
+TEST(SettingsCheck, TextsAreMeasuredAsTheReadersGetThem)
+{
+    const std::string sql = shippedSql();
+    auto camera = [](const std::string &ip) {
+        return "INSERT INTO VIDEO_CONFERENCE_DEVICES (IP, CTRL_PORT, RTSP_PORT, ADDRESS, BAUDRATE, NETWORK_DEVICE_TYPE, "
+               "ANALOG_DEVICE_TYPE, CHANNEL, DOMAIN_TYPE) VALUES (" +
+               ip + ", 1259, '554', 1, 9600, 'visca udp', 'visca', 3, 'domain name');";
+    };
+    // n characters of three UTF-8 bytes each, two in UTF-16 and none of them a zero byte.
+    auto wide = [](int n) { return "replace(hex(zeroblob(" + std::to_string(n) + ")), '00', char(16705))"; };
+    struct Case {
+        const char *what;
+        std::string ip;
+        const char *why; // a part of the refusal; null: taken
+    } cases[] = {
+        {"a dotted address", "'192.168.5.171'", nullptr},
+        {"21 wide characters: 63 bytes", wide(21), nullptr},
+        {"31 wide characters: 62 bytes of UTF-16, 93 of UTF-8", wide(31), "IP has 93 bytes, more than the 63 of its field"},
+        {"a zero character", "'192.168.5.1' || char(0) || '7'", "IP holds a zero byte"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string db = dir.file("devices.db");
+        ASSERT_TRUE(makeDatabase(db, "PRAGMA encoding = 'UTF-16le'; " + sql + camera(c.ip)));
+        std::string why;
+        EXPECT_EQ(checkDeviceDatabase(db.c_str(), sql.c_str(), &why), c.why == nullptr) << why;
+        if (c.why != nullptr) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
+    }
+}
