@@ -150,10 +150,15 @@ board() {
   done
 }
 
+usage() {
+  echo "usage: $0 run [--factory]|shell [COMMAND...]|test|build|board|bench|fuzz [SECONDS]" >&2; exit 2
+}
+
 case "${1:-}" in
   run)
+    # A mistyped --factory must not start on the kept flash as if nothing had been asked.
     factory=()
-    [ "${2:-}" != --factory ] || factory=(--factory)
+    case "$#:${2:-}" in 1:) ;; 2:--factory) factory=(--factory);; *) usage;; esac
     # Two units on one flash would spoil it.
     if [ -n "$(running_sandbox)" ]; then echo "dev.sh: a ./dev.sh run is running already" >&2; exit 1; fi
     install_packages
@@ -198,5 +203,5 @@ case "${1:-}" in
     fi
     exec platform/sandbox --build build-release -- bench/run;;
   *)
-    echo "usage: $0 run [--factory]|shell [COMMAND...]|test|build|board|bench|fuzz [SECONDS]" >&2; exit 2;;
+    usage;;
 esac
