@@ -63,9 +63,16 @@ struct SysSetting {
     int32_t disableFocus;
 };
 static_assert(sizeof(SysSetting) == 56, "SysSetting is 56 bytes");
+static_assert(offsetof(SysSetting, tiltSpeedGrade) == 4, "SysSetting layout");
+static_assert(offsetof(SysSetting, zoomSpeedGrade) == 8, "SysSetting layout");
+static_assert(offsetof(SysSetting, focusSpeedGrade) == 12, "SysSetting layout");
 static_assert(offsetof(SysSetting, presetSpeedGrade) == 16, "SysSetting layout");
+static_assert(offsetof(SysSetting, sound) == 20, "SysSetting layout");
+static_assert(offsetof(SysSetting, language) == 24, "SysSetting layout");
 static_assert(offsetof(SysSetting, activeInterface) == 28, "SysSetting layout");
 static_assert(offsetof(SysSetting, viscaResponse) == 32 && sizeof(bool) == 1, "SysSetting flags are bytes from 32");
+static_assert(offsetof(SysSetting, invertTilt) == 33, "SysSetting layout");
+static_assert(offsetof(SysSetting, invertPan) == 34, "SysSetting layout");
 static_assert(offsetof(SysSetting, joystickbuttom) == 35, "SysSetting layout");
 static_assert(offsetof(SysSetting, disableTilt) == 36, "disable switches follow the four flags");
 // The five switches of SysSetting are a DisableFunc image, tilt first.
