@@ -385,16 +385,18 @@ TEST_F(OnvifPresets, WithoutAUsableListTheNumberGoesOutAsToday)
         const char *sent;   // token of the call of preset 3
         bool readAgain;     // by the next call
     } cases[] = {
-        {"the list maps 3 to the preset named 3", 0, ONVIF_SIM_FAULT_NONE, "x", false},
+        {"the list maps 3 to the preset named 3", 0, ONVIF_SIM_FAULT_NONE, "a", false},
         {"the list cannot be read", 0, ONVIF_SIM_FAULT_SENDER, "3", true},
         {"more presets than are kept", 600, ONVIF_SIM_FAULT_NONE, "3", false},
-        {"just as many as are kept", 511, ONVIF_SIM_FAULT_NONE, "x", false},
+        {"one more than are kept", 512, ONVIF_SIM_FAULT_NONE, "3", false},
+        {"just as many as are kept", 511, ONVIF_SIM_FAULT_NONE, "a", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_EQ(connect(), 0);
         OnvifSimState state = sim_->state();
-        state.presets = {{"x", "3"}, {"3", "Preset 3"}};
+        // Listed second, among the presets a longer list would keep: mapped only when the list is whole.
+        state.presets = {{"a", "3"}, {"3", "Preset 3"}};
         for (int i = 1; i < c.extra; i++) {
             state.presets["extra_" + std::to_string(i)] = "Extra";
         }
