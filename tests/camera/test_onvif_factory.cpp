@@ -412,6 +412,31 @@ TEST_F(OnvifPresets, WithoutAUsableListTheNumberGoesOutAsToday)
     }
 }
 
+TEST_F(OnvifPresets, OnlyAFaultToTokenNMakesANewPreset)
+{
+    // An answer that never came may hide a store that took: making a preset then would leave two.
+    struct {
+        const char *label;
+        OnvifSimFault fault; // of every SetPreset
+        int result;
+        Ops sent;
+    } cases[] = {
+        {"a SOAP fault: the preset is made", ONVIF_SIM_FAULT_SENDER, CTRL_RESULT_FAULT,
+         {"GetPresets", "SetPreset", "SetPreset"}},
+        {"no answer", ONVIF_SIM_FAULT_CLOSE, CTRL_RESULT_TIMEOUT, {"GetPresets", "SetPreset"}},
+        {"HTTP 500 without a fault", ONVIF_SIM_FAULT_HTTP500, CTRL_RESULT_FAIL, {"GetPresets", "SetPreset"}},
+        {"an answer that does not parse", ONVIF_SIM_FAULT_MALFORMED, CTRL_RESULT_FAIL, {"GetPresets", "SetPreset"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(connect(), 0);
+        sim_->setFault("SetPreset", c.fault);
+        sim_->clearExchanges();
+        EXPECT_EQ(preset(CTRL_PTZ_SET_PRESET, 7), c.result);
+        EXPECT_EQ(sim_->operations(), c.sent);
+    }
+}
+
 TEST_F(OnvifPresets, DeleteUsesTheMappedTokenAndTheListIsReadAgain)
 {
     OnvifSimConfig config;
