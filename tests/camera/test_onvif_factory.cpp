@@ -376,6 +376,31 @@ TEST_F(OnvifPresets, ATokenHeldByAnotherNumbersPresetIsNotOverwritten)
     EXPECT_EQ(sim_->state().lastPreset, "2");
 }
 
+TEST_F(OnvifPresets, ANumberWhoseTokenIsAnotherNumbersPresetIsNeitherCalledNorDeleted)
+{
+    // Tokens 1, 2, ... in order of creation: after 5 and 1, token "2" is preset 1's and there is no
+    // preset 2. Sending "2" would move to preset 1, or delete it.
+    OnvifSimConfig config;
+    config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
+    config.presetTokenPrefix = "";
+    config.presets = 0;
+    ASSERT_EQ(connect(config), 0);
+    pointAt(5, 5);
+    ASSERT_EQ(preset(CTRL_PTZ_SET_PRESET, 5), CTRL_RESULT_SUCC);
+    pointAt(1, 1);
+    ASSERT_EQ(preset(CTRL_PTZ_SET_PRESET, 1), CTRL_RESULT_SUCC);
+    ASSERT_EQ(sim_->state().presets.at("2"), "1");
+    pointAt(0, 0);
+    sim_->clearExchanges();
+    EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 2), CTRL_RESULT_FAIL);
+    EXPECT_EQ(preset(CTRL_PTZ_CLEAR_PRESET, 2), CTRL_RESULT_FAIL);
+    EXPECT_EQ(sim_->operations(), Ops{});
+    EXPECT_FLOAT_EQ(sim_->state().position[0], 0.0f);
+    EXPECT_EQ(sim_->state().presets.count("2"), 1u) << "preset 1 is kept";
+    EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 1), CTRL_RESULT_SUCC);
+    EXPECT_FLOAT_EQ(sim_->state().position[0], 1.0f);
+}
+
 TEST_F(OnvifPresets, WithoutAUsableListTheNumberGoesOutAsToday)
 {
     struct {
