@@ -299,6 +299,15 @@ protected:
         state.position[1] = tilt;
         sim_->setState(state);
     }
+    // A camera that numbers its own tokens 1, 2, ... in order of creation, with no preset at start.
+    int connectNumbering()
+    {
+        OnvifSimConfig config;
+        config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
+        config.presetTokenPrefix = "";
+        config.presets = 0;
+        return connect(config);
+    }
     // Operation and preset token of each exchange but the preset list reads.
     std::vector<std::string> presetRequests()
     {
@@ -357,11 +366,7 @@ TEST_F(OnvifPresets, StoredPresetsAreRecalledOnNumericAndTokenIssuingCameras)
 TEST_F(OnvifPresets, ATokenHeldByAnotherNumbersPresetIsNotOverwritten)
 {
     // Tokens 1, 2, ... in order of creation: storing 5 first makes token 1, which is preset 5's.
-    OnvifSimConfig config;
-    config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
-    config.presetTokenPrefix = "";
-    config.presets = 0;
-    ASSERT_EQ(connect(config), 0);
+    ASSERT_EQ(connectNumbering(), 0);
     sim_->clearExchanges();
     pointAt(5, 5);
     EXPECT_EQ(preset(CTRL_PTZ_SET_PRESET, 5), CTRL_RESULT_SUCC);
@@ -380,11 +385,7 @@ TEST_F(OnvifPresets, ANumberWhoseTokenIsAnotherNumbersPresetIsNeitherCalledNorDe
 {
     // Tokens 1, 2, ... in order of creation: after 5 and 1, token "2" is preset 1's and there is no
     // preset 2. Sending "2" would move to preset 1, or delete it.
-    OnvifSimConfig config;
-    config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
-    config.presetTokenPrefix = "";
-    config.presets = 0;
-    ASSERT_EQ(connect(config), 0);
+    ASSERT_EQ(connectNumbering(), 0);
     pointAt(5, 5);
     ASSERT_EQ(preset(CTRL_PTZ_SET_PRESET, 5), CTRL_RESULT_SUCC);
     pointAt(1, 1);
