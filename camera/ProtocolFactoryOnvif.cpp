@@ -358,7 +358,8 @@ int ProtocolFactoryOnvif::runPtz(int cmd, CtrlParam *param)
 
 // Preset numbers are the operator's; a camera may name its presets by tokens of its own. Number N
 // is the preset named N, else the one whose token is N unless that one is named for another number.
-// Unmapped numbers go out as their decimal text, which is what cameras with numeric tokens expect.
+// Unmapped numbers go out as their decimal text, which is what cameras with numeric tokens expect,
+// unless that token is another number's preset.
 int ProtocolFactoryOnvif::presetCommand(int cmd, int number)
 {
     OnvifContext *onvif = mClient.onvif;
@@ -372,6 +373,11 @@ int ProtocolFactoryOnvif::presetCommand(int cmd, int number)
         copyString(request.token, onvif->presets[at].token, sizeof(request.token));
     } else {
         writeNumber(request.token, number);
+    }
+    // Token N held by the preset of another number: sent, it would move to that preset or delete it.
+    if (at < 0 && tokenTaken && cmd != CTRL_PTZ_SET_PRESET) {
+        LOG_ERR("no preset %d on the camera: its token %d is another preset's", number, number);
+        return -1;
     }
     int rc;
     switch (cmd) {

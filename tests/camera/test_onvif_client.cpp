@@ -8,6 +8,8 @@
 
 #include "OnvifTestCamera.h"
 #include "camera/onvif/OnvifSoap.h"
+#include "sim/onvif/OnvifSimAnswers.h"
+#include "sim/onvif/SoapXml.h"
 #include "soapH.h"
 
 int onvifClosedPort()
@@ -160,6 +162,69 @@ TEST(OnvifClient, DigestNonceCountGoesUpAcrossCallsAndRestartsWithANewNonce)
     EXPECT_EQ(nonceCountOf(seen[1]), "00000001");
     EXPECT_EQ(nonceCountOf(seen[2]), "00000002");
     again.stop();
+}
+
+// The counting camera is what shows a count that does not go on: it must refuse a count it has
+// seen and challenge with a nonce of its own again.
+TEST(OnvifClient, TheCountingCameraRefusesARepeatedCountWithAFreshNonce)
+{
+    OnvifSimConfig config;
+    config.auth = ONVIF_SIM_AUTH_DIGEST_STRICT;
+    Camera camera(config, ONVIF_AUTH_DIGEST);
+    ASSERT_EQ(onvifPtzStopPanTilt(camera.context), 0);
+    ASSERT_EQ(onvifPtzStopPanTilt(camera.context), 0);
+    camera.context->auth.nonceCount = 2; // the count the last request sent
+    ASSERT_EQ(onvifPtzStopPanTilt(camera.context), 0);
+    std::vector<OnvifSimExchange> seen = camera.sim.exchanges();
+    ASSERT_EQ(seen.size(), 5u);
+    auto nonceOf = [](const OnvifSimExchange &exchange) {
+        size_t at = exchange.authorization.find(", nonce=\"");
+        return at == std::string::npos ? "" : exchange.authorization.substr(at + 9, 16);
+    };
+    EXPECT_EQ(seen[2].status, 200);
+    EXPECT_EQ(nonceCountOf(seen[2]), "00000002");
+    EXPECT_EQ(seen[3].status, 401) << "the count 2 again";
+    EXPECT_EQ(nonceCountOf(seen[3]), "00000002");
+    EXPECT_EQ(nonceOf(seen[3]), nonceOf(seen[2]));
+    EXPECT_EQ(seen[4].status, 200);
+    EXPECT_EQ(nonceCountOf(seen[4]), "00000001");
+    EXPECT_NE(nonceOf(seen[4]), nonceOf(seen[2])) << "a fresh nonce";
+}
+
+// The strict camera's Stop as the PTZ definitions have it: an absent flag stops that movement too.
+TEST(OnvifClient, TheStrictStopStopsWhatItDoesNotNameFalse)
+{
+    struct {
+        const char *panTilt, *zoom; // the flags' texts, nullptr when absent
+        bool lenientPan, lenientZoom, strictPan, strictZoom; // still moving afterwards
+    } cases[] = {
+        {nullptr, nullptr, false, false, false, false}, {"true", nullptr, false, true, false, false},
+        {nullptr, "true", true, false, false, false},   {"true", "false", false, true, false, true},
+        {"false", "true", true, false, true, false},    {"false", "false", true, true, true, true},
+    };
+    for (const auto &c : cases) {
+        for (bool strict : {false, true}) {
+            SCOPED_TRACE(std::string(c.panTilt != nullptr ? c.panTilt : "-") + " " +
+                         (c.zoom != nullptr ? c.zoom : "-") + (strict ? " strict" : " lenient"));
+            std::string body = "<e:Envelope xmlns:e=\"" NS_SOAP12 "\" xmlns:p=\"" NS_TPTZ "\"><e:Body><p:Stop>"
+                               "<p:ProfileToken>profile_1</p:ProfileToken>";
+            body += c.panTilt != nullptr ? std::string("<p:PanTilt>") + c.panTilt + "</p:PanTilt>" : "";
+            body += c.zoom != nullptr ? std::string("<p:Zoom>") + c.zoom + "</p:Zoom>" : "";
+            mxml_node_t *document = soapxml::parse(body + "</p:Stop></e:Body></e:Envelope>");
+            ASSERT_NE(document, nullptr);
+            OnvifSimConfig config;
+            config.strictStop = strict;
+            OnvifSimState state;
+            state.panTiltMoving = state.zoomMoving = true;
+            std::string fault;
+            simAnswer(config, state, "PTZ.Stop", NS_TPTZ, "/onvif/ptz_service",
+                      soapxml::find(document, NS_TPTZ, "Stop"), 0, &fault);
+            mxmlDelete(document);
+            EXPECT_EQ(fault, "");
+            EXPECT_EQ(state.panTiltMoving, strict ? c.strictPan : c.lenientPan);
+            EXPECT_EQ(state.zoomMoving, strict ? c.strictZoom : c.lenientZoom);
+        }
+    }
 }
 
 struct FaultCase {

@@ -299,6 +299,15 @@ protected:
         state.position[1] = tilt;
         sim_->setState(state);
     }
+    // A camera that numbers its own tokens 1, 2, ... in order of creation, with no preset at start.
+    int connectNumbering()
+    {
+        OnvifSimConfig config;
+        config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
+        config.presetTokenPrefix = "";
+        config.presets = 0;
+        return connect(config);
+    }
     // Operation and preset token of each exchange but the preset list reads.
     std::vector<std::string> presetRequests()
     {
@@ -357,11 +366,7 @@ TEST_F(OnvifPresets, StoredPresetsAreRecalledOnNumericAndTokenIssuingCameras)
 TEST_F(OnvifPresets, ATokenHeldByAnotherNumbersPresetIsNotOverwritten)
 {
     // Tokens 1, 2, ... in order of creation: storing 5 first makes token 1, which is preset 5's.
-    OnvifSimConfig config;
-    config.presetTokens = ONVIF_SIM_PRESETS_ISSUED;
-    config.presetTokenPrefix = "";
-    config.presets = 0;
-    ASSERT_EQ(connect(config), 0);
+    ASSERT_EQ(connectNumbering(), 0);
     sim_->clearExchanges();
     pointAt(5, 5);
     EXPECT_EQ(preset(CTRL_PTZ_SET_PRESET, 5), CTRL_RESULT_SUCC);
@@ -376,6 +381,27 @@ TEST_F(OnvifPresets, ATokenHeldByAnotherNumbersPresetIsNotOverwritten)
     EXPECT_EQ(sim_->state().lastPreset, "2");
 }
 
+TEST_F(OnvifPresets, ANumberWhoseTokenIsAnotherNumbersPresetIsNeitherCalledNorDeleted)
+{
+    // Tokens 1, 2, ... in order of creation: after 5 and 1, token "2" is preset 1's and there is no
+    // preset 2. Sending "2" would move to preset 1, or delete it.
+    ASSERT_EQ(connectNumbering(), 0);
+    pointAt(5, 5);
+    ASSERT_EQ(preset(CTRL_PTZ_SET_PRESET, 5), CTRL_RESULT_SUCC);
+    pointAt(1, 1);
+    ASSERT_EQ(preset(CTRL_PTZ_SET_PRESET, 1), CTRL_RESULT_SUCC);
+    ASSERT_EQ(sim_->state().presets.at("2"), "1");
+    pointAt(0, 0);
+    sim_->clearExchanges();
+    EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 2), CTRL_RESULT_FAIL);
+    EXPECT_EQ(preset(CTRL_PTZ_CLEAR_PRESET, 2), CTRL_RESULT_FAIL);
+    EXPECT_EQ(sim_->operations(), Ops{});
+    EXPECT_FLOAT_EQ(sim_->state().position[0], 0.0f);
+    EXPECT_EQ(sim_->state().presets.count("2"), 1u) << "preset 1 is kept";
+    EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 1), CTRL_RESULT_SUCC);
+    EXPECT_FLOAT_EQ(sim_->state().position[0], 1.0f);
+}
+
 TEST_F(OnvifPresets, WithoutAUsableListTheNumberGoesOutAsToday)
 {
     struct {
@@ -385,16 +411,18 @@ TEST_F(OnvifPresets, WithoutAUsableListTheNumberGoesOutAsToday)
         const char *sent;   // token of the call of preset 3
         bool readAgain;     // by the next call
     } cases[] = {
-        {"the list maps 3 to the preset named 3", 0, ONVIF_SIM_FAULT_NONE, "x", false},
+        {"the list maps 3 to the preset named 3", 0, ONVIF_SIM_FAULT_NONE, "a", false},
         {"the list cannot be read", 0, ONVIF_SIM_FAULT_SENDER, "3", true},
         {"more presets than are kept", 600, ONVIF_SIM_FAULT_NONE, "3", false},
-        {"just as many as are kept", 511, ONVIF_SIM_FAULT_NONE, "x", false},
+        {"one more than are kept", 512, ONVIF_SIM_FAULT_NONE, "3", false},
+        {"just as many as are kept", 511, ONVIF_SIM_FAULT_NONE, "a", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_EQ(connect(), 0);
         OnvifSimState state = sim_->state();
-        state.presets = {{"x", "3"}, {"3", "Preset 3"}};
+        // Listed second, among the presets a longer list would keep: mapped only when the list is whole.
+        state.presets = {{"a", "3"}, {"3", "Preset 3"}};
         for (int i = 1; i < c.extra; i++) {
             state.presets["extra_" + std::to_string(i)] = "Extra";
         }
@@ -407,6 +435,31 @@ TEST_F(OnvifPresets, WithoutAUsableListTheNumberGoesOutAsToday)
         sim_->clearExchanges();
         EXPECT_EQ(preset(CTRL_PTZ_CALL_PRESET, 3), CTRL_RESULT_SUCC);
         EXPECT_EQ(sim_->operations(), c.readAgain ? (Ops{"GetPresets", "GotoPreset"}) : Ops{"GotoPreset"});
+    }
+}
+
+TEST_F(OnvifPresets, OnlyAFaultToTokenNMakesANewPreset)
+{
+    // An answer that never came may hide a store that took: making a preset then would leave two.
+    struct {
+        const char *label;
+        OnvifSimFault fault; // of every SetPreset
+        int result;
+        Ops sent;
+    } cases[] = {
+        {"a SOAP fault: the preset is made", ONVIF_SIM_FAULT_SENDER, CTRL_RESULT_FAULT,
+         {"GetPresets", "SetPreset", "SetPreset"}},
+        {"no answer", ONVIF_SIM_FAULT_CLOSE, CTRL_RESULT_TIMEOUT, {"GetPresets", "SetPreset"}},
+        {"HTTP 500 without a fault", ONVIF_SIM_FAULT_HTTP500, CTRL_RESULT_FAIL, {"GetPresets", "SetPreset"}},
+        {"an answer that does not parse", ONVIF_SIM_FAULT_MALFORMED, CTRL_RESULT_FAIL, {"GetPresets", "SetPreset"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(connect(), 0);
+        sim_->setFault("SetPreset", c.fault);
+        sim_->clearExchanges();
+        EXPECT_EQ(preset(CTRL_PTZ_SET_PRESET, 7), c.result);
+        EXPECT_EQ(sim_->operations(), c.sent);
     }
 }
 
