@@ -347,7 +347,13 @@ TEST_P(PelcoTest, BusyObjectAnswersFailAtOnce)
         CtrlParam p;
         memset(&p, 0, sizeof(p));
         p.preset = 9;
-        first = bench->camera->ptzCtrl(CTRL_PTZ_CALL_PRESET, &p);
+        // The probe below takes the object's lock for a moment to look at it; a call that meets it
+        // there is refused at once, sending nothing, and is made again.
+        int rc = CTRL_RESULT_FAIL;
+        for (int i = 0; i < 1000 && (rc = bench->camera->ptzCtrl(CTRL_PTZ_CALL_PRESET, &p)) == CTRL_RESULT_FAIL; i++) {
+            usleep(1000);
+        }
+        first = rc;
     });
     // A generous bound: under qemu-arm on a loaded machine the thread may be long in coming.
     bool inFlight = false;

@@ -79,8 +79,9 @@ TEST(NetworkEvents, DhcpLeaseIsSavedOnEverySetUpAndTheServicesStartOnce)
     ASSERT_TRUE(unit.startLinks());
     ASSERT_TRUE(unit.start());
 
-    // The live addresses of the lease are saved; the factory placeholder MAC became a random one.
-    ASSERT_TRUE(waitUntil([] { return std::regex_match(xmlLeaf(readFile(kConfig), "ip"), kLeased); }, 15000))
+    // The live addresses of the lease are saved; the factory placeholder MAC became a random one. A
+    // generous bound: a discover lost on a loaded machine costs the client its retry pause.
+    ASSERT_TRUE(waitUntil([] { return std::regex_match(xmlLeaf(readFile(kConfig), "ip"), kLeased); }, 30000))
         << readFile(kConfig) << readFile(APP_LOG);
     std::string config = readFile(kConfig);
     EXPECT_EQ(xmlLeaf(config, "type"), "DHCP");
@@ -100,7 +101,7 @@ TEST(NetworkEvents, DhcpLeaseIsSavedOnEverySetUpAndTheServicesStartOnce)
     setPeer(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     setPeer(true);
-    EXPECT_TRUE(waitUntil([&] { return inodeOf(kMac) != saved; }, 15000)) << readFile(APP_LOG).substr(logStart);
+    EXPECT_TRUE(waitUntil([&] { return inodeOf(kMac) != saved; }, 30000)) << readFile(APP_LOG).substr(logStart);
     EXPECT_TRUE(std::regex_match(xmlLeaf(readFile(kConfig), "ip"), kLeased));
     EXPECT_EQ(countOf(readFile(STANDIN_LOG), "lineside_agent"), 1u) << readFile(STANDIN_LOG);
     // The discovery responder was started with the services, once.
